@@ -10,7 +10,15 @@
 //   BM_Smoothness/<share>/<busy threads>: controller cycles the point stream
 //     left empty (stalls) during a program of short moves, with that many
 //     threads spinning on the machine's cores (0: no load; -1: one per core).
+//   BM_LostReplies/<one in>/<loops>: a program of <loops> loops of line, arc,
+//     line, line at F3000 while the stand-in loses one reply in <one in> (0:
+//     none): the run's time, the lost replies, and the stalls (gaps in the
+//     point stream of 20 ms or more: their count, mean and longest).
+//   BM_GiveUp: an idle controller falls silent: how long until the link
+//     gives it up, and how many requests the silent controller received
+//     meanwhile.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -200,6 +208,77 @@ void BM_Smoothness(benchmark::State& state)
     state.counters["stalled_cycles"] = n > 0 ? (double) starved / n : 0;
 }
 
+// Line, arc, line, line at F3000, `loops` times, inside the default travel.
+std::string LineArcLoops(int loops)
+{
+    return "G21 G90 G17\nG0 X10 Y10\nF3000\no100 repeat [" + std::to_string(loops)
+         + "]\nG1 X160 Y10\nG3 X160 Y60 I0 J25\nG1 X10 Y60\nG1 X10 Y10\no100 endrepeat\nM2\n";
+}
+
+void BM_LostReplies(benchmark::State& state)
+{
+    const int oneIn = (int) state.range(0);
+    const int loops = (int) state.range(1);
+    // A gap this long is felt as a standstill (a controller cycle is 1 ms).
+    constexpr int64_t stallCycles = 20;
+    double seconds = 0, stalledSeconds = 0, longest = 0;
+    int64_t stalls = 0, lost = 0;
+    int n = 0;
+    for (auto _ : state)
+    {
+        NetMachine m(128);
+        if (!m.ok) { state.SkipWithError("the stand-in did not connect"); return; }
+        LoadProgramText(LineArcLoops(loops));
+        m.fake->LoseReplies(oneIn);
+        const auto t0 = Clock::now();
+        m.Run();
+        if (!WaitFor([] { return done.load(); }, 600000)) { state.SkipWithError("the run did not finish"); return; }
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        lost += m.fake->LostReplies();
+        m.fake->LoseReplies(0);
+        if (!WaitStandstill(*m.fake) || X(*m.fake) != 1000) { state.SkipWithError("the run did not end where it ends"); return; }
+        for (int64_t gap : m.fake->Stalls())
+        {
+            if (gap < stallCycles) continue;
+            ++stalls;
+            const double s = gap * SettingsDataInstance.cycleTime;
+            stalledSeconds += s;
+            longest = std::max(longest, s);
+        }
+        ++n;
+    }
+    state.counters["run_s"] = n > 0 ? seconds / n : 0;
+    state.counters["lost"] = n > 0 ? (double) lost / n : 0;
+    state.counters["stalls"] = n > 0 ? (double) stalls / n : 0;
+    state.counters["stall_mean_s"] = stalls > 0 ? stalledSeconds / (double) stalls : 0;
+    state.counters["stall_max_s"] = longest;
+}
+
+void BM_GiveUp(benchmark::State& state)
+{
+    double seconds = 0, requests = 0;
+    int n = 0;
+    for (auto _ : state)
+    {
+        NetMachine m(128);
+        if (!m.ok) { state.SkipWithError("the stand-in did not connect"); return; }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int64_t before = m.fake->RequestsArrived();
+        const auto t0 = Clock::now();
+        m.fake->SetSilent(true);
+        if (!WaitFor([] { return !ControllerStateInstance->IsConnected(); }, 60000))
+        {
+            state.SkipWithError("the silent controller was never given up");
+            return;
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        requests += (double) (m.fake->RequestsArrived() - before);
+        ++n;
+    }
+    state.counters["give_up_s"] = n > 0 ? seconds / n : 0;
+    state.counters["requests"] = n > 0 ? requests / n : 0;
+}
+
 void StopArgs(benchmark::internal::Benchmark* b)
 {
     for (int pause : { 0, 1 })
@@ -218,4 +297,7 @@ void SmoothArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_StopTravel)->Apply(StopArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Smoothness)->Apply(SmoothArgs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// One in 50 costs the old link about a second a loss: fewer loops keep it short.
+BENCHMARK(BM_LostReplies)->Args({ 0, 5 })->Args({ 500, 5 })->Args({ 50, 2 })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_GiveUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK_MAIN();

@@ -53,6 +53,10 @@ public:
     /// A controller that is not open (given up) but can still be sent an
     /// emergency stop: EmergencyStop(true) goes out, nothing else does.
     virtual bool CanStopWhenLost() { return false; }
+    /// A controller given up (not open) that answers again and may be opened
+    /// anew with Open; asked on every poll, it asks the controller itself at
+    /// a slow pace. A controller that cannot come back on its own says false.
+    virtual bool AnswersAgain() { return false; }
 
     virtual int32_t Configure() { return 0; }
     /// One whole request of `length` bytes; the reply (at most `replyCapacity`

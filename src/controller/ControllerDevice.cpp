@@ -177,6 +177,7 @@ int32_t ControllerDevice::ExchangeNet(ControllerDevice* d)
     if (d->transport == nullptr) return NoTransport;
     if (d->SubType < 5 || d->SubType > 9) return BadCode;
     WireRule rule { d->netSends, d->netWaits, packetSize, packetSize, d->netWaitMs, d->netWaitMs, true, true };
+    rule.firstReads = std::max(1, d->netFirstWaits);
     rule.busyPauseMs = d->busyPauseMs;
     rule.busyBoundMs = d->busyBoundMs;
     return SendAndReceive(d, rule);
@@ -231,12 +232,19 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
     // Nothing sent, no sequence number used.
     if (interrupted()) return Interrupted;
     stamp();
-    // `send` counts the sends that went unanswered or were lost; a send
-    // answered "not accepted now" is not one of them: that controller is
-    // there, and its answers are bounded in time instead.
+    // `send` counts the sends that went unanswered or were lost, `spent` the
+    // reads they were given; a send answered "not accepted now" is neither:
+    // that controller is there, and its answers are bounded in time instead.
+    const int64_t budget = int64_t(rule.sends) * rule.reads;
+    int64_t spent = 0;
+    auto readsAfter = [&rule, budget, &spent](int send) {
+        int64_t n = rule.reads;
+        if (rule.firstReads > 0 && send < 30) n = std::min<int64_t>(n, int64_t(rule.firstReads) << send);
+        return (int) std::max<int64_t>(1, std::min(n, budget - spent));
+    };
     Clock::time_point busySince;
     bool busyBefore = false;
-    for (int send = 0, attempt = 0; send < rule.sends; ++attempt)
+    for (int send = 0, attempt = 0; spent < budget; ++attempt)
     {
         if (cancelled()) return NoDevice;
         if (interrupted()) return Interrupted;
@@ -245,15 +253,17 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
             ++d->RetriesSendCnt;
             if (rule.freshSequence) stamp();
         }
+        const int reads = readsAfter(send);
         if (d->transport->Send(d->request, rule.requestLength, rule.sendTimeoutMs) != rule.requestLength)
         {
             if (rule.failureEnds) return NoDevice;
             ++send;
+            spent += reads;
             continue;
         }
         if (!rule.expectReply) return Accepted;
         bool busy = false;
-        for (int read = 0; read < rule.reads; ++read)
+        for (int read = 0; read < reads; ++read)
         {
             if (cancelled()) return NoDevice;
             if (interrupted()) return Interrupted;
@@ -286,6 +296,7 @@ int32_t ControllerDevice::SendAndReceive(ControllerDevice* d, const WireRule& ru
         if (!busy)
         {
             ++send;
+            spent += reads;
             continue;
         }
         ++d->BusyCnt;

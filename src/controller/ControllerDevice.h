@@ -73,6 +73,11 @@ public:
 
     // ---- builders (each returns the exchange result)
     static int32_t Identify(ControllerDevice* d);
+    /// Identify sent once and waited for `netWaitMs` (network only; NoDevice
+    /// over USB): whether a controller given up answers again, without the
+    /// repetitions that would flood one that still does not. Interrupted
+    /// like any other exchange.
+    static int32_t IdentifyOnce(ControllerDevice* d);
     static int32_t ReadStatus(ControllerDevice* d);
     static int32_t ReadConfig(ControllerDevice* d);
     static int32_t ReadData(ControllerDevice* d);
@@ -134,9 +139,19 @@ public:
     uint8_t reply[packetSize] = {};
     int32_t replyReceived = 0;           ///< bytes of `reply` that came from the wire
     int32_t RequestTimeout = 10, ResponseTimeout = 10;
-    /// Network exchange: sends, waits per send and the wait in ms. Fields so a
-    /// test can shorten them; the product keeps 12, 12 and 100.
+    /// Network exchange: sends, waits per send and the wait in ms, which
+    /// bound it: a controller that answers none of `netSends` × `netWaits`
+    /// waits of `netWaitMs` is given up. Fields so a test can shorten them;
+    /// the product keeps 12, 12 and 100 (14.4 s).
     int32_t netSends = 12, netWaits = 12, netWaitMs = 100;
+    /// Waits before the first repetition of an unanswered request; each
+    /// further one waits twice as many, up to `netWaits`, until the waits of
+    /// the bound are used up. A lost reply is asked for again after 0.1 s,
+    /// well before the controller runs out of the motion it holds (0.64 s
+    /// with the default share), where a whole round of waits (1.2 s) left
+    /// the machine standing; a silent controller gets 15 sends in 14.4 s
+    /// instead of 12.
+    int32_t netFirstWaits = 1;
     /// Set while an open may be given up: every exchange then ends with
     /// NoDevice once the flag is true. Null outside the open.
     const std::atomic<bool>* cancel = nullptr;
@@ -193,6 +208,10 @@ private:
         bool freshSequence = false;  ///< every send is a new request with its own sequence number
         int busyPauseMs = 10;        ///< the pause before a request answered "not accepted now" goes again
         int busyBoundMs = 5000;      ///< how long such answers are taken, from the first
+        /// Reads after the first send when above 0, doubling with each
+        /// unanswered send up to `reads`; the sends go on until `sends` ×
+        /// `reads` reads are used. 0: `reads` after every send.
+        int firstReads = 0;
     };
     /// One wait for a reply; in slices when the exchange may be interrupted.
     static int ReceiveWithin(ControllerDevice* d, uint8_t* in, int capacity, int timeoutMs, bool interruptible);

@@ -29,6 +29,19 @@ int32_t ControllerDevice::Identify(ControllerDevice* d)
     return Exchange(d);
 }
 
+int32_t ControllerDevice::IdentifyOnce(ControllerDevice* d)
+{
+    if (d == nullptr || (d->Type != TypeUdp && d->Type != TypeTcp)) return NoDevice;
+    if (d->transport == nullptr) return NoTransport;
+    BeginRequest(d, 1, 0, 0);
+    // Whatever came late for requests given up is no answer to this one.
+    d->transport->Drain();
+    WireRule rule { 1, 1, packetSize, packetSize, d->netWaitMs, d->netWaitMs, true, true };
+    rule.busyPauseMs = d->busyPauseMs;
+    rule.busyBoundMs = 0;  // "not accepted now" is no answer yet: asked again at the next try
+    return SendAndReceive(d, rule);
+}
+
 int32_t ControllerDevice::ReadStatus(ControllerDevice* d)
 {
     if (d == nullptr) return NoDevice;

@@ -183,6 +183,11 @@ void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
         CloseLocked();
         return;
     }
+    OpenedLocked();
+}
+
+void ControllerState::OpenedLocked()
+{
     if (ControllerSettingsReport* report = ControllerSettings::Reports::Get())
         report->ControllerOpened(controller->GetFirmwareVersion(), controller->GetSerial());
     working.connected = true;
@@ -210,8 +215,19 @@ void ControllerState::OpenLocked(std::unique_ptr<ControllerBase> created)
 void ControllerState::Update()
 {
     Session session(*this);
-    if (ControllerBase* c = OpenController()) c->Update(100);
-    else ResetState();
+    if (ControllerBase* c = OpenController())
+    {
+        c->Update(100);
+        return;
+    }
+    ResetState();
+    // Taken back as it was chosen; should it fail again it stays given up
+    // and is asked again later.
+    if (controller != nullptr && controller->AnswersAgain())
+    {
+        if (controller->Open()) OpenedLocked();
+        else ResetState();
+    }
 }
 
 void ControllerState::UpdateNow()

@@ -98,7 +98,8 @@ public:
     // ---- Polling (motion-engine thread, and machine_Update)
 
     /// Polls the open controller when its last exchange is over 100 ms old;
-    /// resets the state when none is open.
+    /// resets the state when none is open. A controller given up that
+    /// answers again (ControllerBase::AnswersAgain) is opened anew here.
     void Update();
     /// The same with period 0.
     void UpdateNow();
@@ -214,6 +215,9 @@ public:
     bool IsBufferEmpty() const { return bufferEmpty.load(std::memory_order_acquire); }
     int64_t GetOpenTime() const { return openTime.load(std::memory_order_acquire); }
     bool IsConnected() const { return connected.load(std::memory_order_acquire); }
+    /// The current controller was given up (it stopped answering), not
+    /// closed: a loss to say.
+    bool IsControllerLost() const { return controllerLost.load(std::memory_order_acquire); }
     int32_t GetKind() const { return kind.load(std::memory_order_acquire); }
 
     /// The interpreter's view of this state (system parameters _hw_*, _probe*);
@@ -233,6 +237,8 @@ private:
     void SetOpenError(const std::string& why);
     void CloseLocked();
     void OpenLocked(std::unique_ptr<ControllerBase> created);
+    /// What follows a successful ControllerBase::Open of `controller`.
+    void OpenedLocked();
     void Publish();
     /// Sends the emergency stop not yet done to the open controller and says
     /// when the controller is late to confirm it. A request already tried is

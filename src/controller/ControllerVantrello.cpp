@@ -47,6 +47,8 @@ bool ControllerVantrello::Open()
     ControllerDevice::Close(lostLink);
     lostLink = nullptr;
     const bool udp = ipAddress != 0 && port != 0;
+    const bool revived = reviving;
+    reviving = false;
     // What Prepare found (or did not find) is taken as it is: the search is
     // not made a second time under the mutex.
     if (preparedState >= 0)
@@ -98,7 +100,40 @@ bool ControllerVantrello::Open()
     Update(0);
     // From now on an emergency stop waiting to go out cuts any exchange short.
     if (device != nullptr) device->urgent = &state.EStopWaitingFlag();
-    return device != nullptr;
+    opened = device != nullptr;
+    if (opened && revived)
+        AppServices::SetStatusText("The controller " + Where() + " answers again and is connected.");
+    return opened;
+}
+
+std::string ControllerVantrello::Where() const
+{
+    if (ipAddress != 0 && port != 0) return "at " + ControllerState::IpText(ipAddress) + ":" + std::to_string(port);
+    return "on USB";
+}
+
+bool ControllerVantrello::AnswersAgain()
+{
+    if (device != nullptr || lostLink == nullptr) return false;
+    const int64_t now = ControllerState::NowMs();
+    if (now < nextRevivalTry) return false;
+    nextRevivalTry = now + reviveEveryMs;
+    if (ControllerDevice::IdentifyOnce(lostLink) != ControllerDevice::Accepted) return false;
+    auto word = [this](int offset) {
+        int32_t v;
+        std::memcpy(&v, lostLink->reply + offset, sizeof v);
+        return v;
+    };
+    // Another controller answering at the same address is not this one back.
+    if (word(12) != lostLink->Serial || word(8) != lostLink->SubType) return false;
+    std::memcpy(lostLink->identity, lostLink->reply + 8, sizeof lostLink->identity);
+    lostLink->VersionMain = word(16);
+    lostLink->estopSends = openEstopSends;
+    prepared = lostLink;
+    preparedState = 1;
+    lostLink = nullptr;
+    reviving = true;
+    return true;
 }
 
 void ControllerVantrello::Close()
@@ -115,7 +150,9 @@ void ControllerVantrello::Close()
         {
             lostLink = device;
             // One send a try: the state tries again every few milliseconds.
+            openEstopSends = lostLink->estopSends;
             lostLink->estopSends = 1;
+            nextRevivalTry = ControllerState::NowMs() + reviveEveryMs;
         }
         device = nullptr;
         state.ResetState();
@@ -128,6 +165,7 @@ void ControllerVantrello::Close()
     std::fill(std::begin(lastBacklash), std::end(lastBacklash), 0);
     requiredVersion = requiredFirmware;
     estopUnansweredSince = 0;
+    opened = false;
 }
 
 int32_t ControllerVantrello::Update(int32_t periodMs)
@@ -170,8 +208,7 @@ bool ControllerVantrello::WaitForSpace()
         if (state.IsEStopWaiting() || state.GiveWayCount().load(std::memory_order_acquire) > 0) return false;
         if (ControllerState::NowMs() > deadline)
         {
-            AppServices::LogAdd("The controller's buffer stayed full; the connection is closed.");
-            Close();
+            GiveUp("The controller's buffer stayed full; the connection is closed.");
             return false;
         }
         std::this_thread::yield();
@@ -190,8 +227,22 @@ void ControllerVantrello::CloseLost(int32_t result)
     // A controller that answers is given up for a reason nobody would guess
     // from "Controller disconnected!".
     if (result == ControllerDevice::StayedBusy)
-        AppServices::LogAdd("The controller refused every request for 5 s (\"not accepted now\"); the connection is "
-                            "closed.");
+        GiveUp("The controller refused every request for 5 s (\"not accepted now\"); the connection is closed.");
+    else
+        GiveUp("The controller " + Where() + " stopped answering; the connection is lost.");
+}
+
+void ControllerVantrello::GiveUp(const std::string& why)
+{
+    // Said once, by the loss of an open controller: an open that fails says
+    // its own failure, and a link given up that fails again while it is
+    // being taken back is still the loss already said.
+    if (opened)
+    {
+        const bool comesBack = device != nullptr && device->Type != ControllerDevice::TypeUsb;
+        AppServices::SetStatusText(why + (comesBack ? " It is connected again as soon as it answers."
+                                                    : " Connect it again with Reconnect in the Controller menu."));
+    }
     Close();
 }
 
@@ -264,16 +315,15 @@ int32_t ControllerVantrello::EmergencyStop(bool on)
         if (estopUnansweredSince == 0) estopUnansweredSince = now;
         else if (now - estopUnansweredSince > bound)
         {
-            AppServices::LogAdd(r == ControllerDevice::StayedBusy
-                                    ? "The controller did not accept the emergency stop for 5 s; the connection is closed."
-                                    : "The controller did not answer the emergency stop; the connection is closed.");
-            Close();
+            GiveUp(r == ControllerDevice::StayedBusy
+                       ? "The controller did not accept the emergency stop for 5 s; the connection is closed."
+                       : "The controller did not answer the emergency stop; the connection is closed.");
         }
         return 0;
     }
     if (r < 0)
     {
-        Close();
+        CloseLost(r);
         return 0;
     }
     estopUnansweredSince = 0;

@@ -47,6 +47,12 @@ public:
     int32_t Update(int32_t periodMs) override;
     bool IsOpen() override { return device != nullptr; }
     bool CanStopWhenLost() override { return device == nullptr && lostLink != nullptr; }
+    /// A network controller given up is asked once a second whether it
+    /// answers again; once the same controller (its serial) does, the next
+    /// Open takes its link over.
+    bool AnswersAgain() override;
+    /// The pace of that question (tests hold it off).
+    void SetReviveEveryMs(int64_t ms) { reviveEveryMs = ms; }
     int32_t Configure() override;
     int32_t RawPacket(const uint8_t* request, int32_t length, uint8_t* reply, int32_t replyCapacity) override;
     int32_t SendMarker(int32_t slot) override;
@@ -90,8 +96,13 @@ private:
     int32_t Finish(int32_t result);
     /// A request result that means the connection is lost.
     static bool Lost(int32_t result);
-    /// Closes after the lost `result`, saying in the log why.
+    /// Closes after the lost `result`, saying why.
     void CloseLost(int32_t result);
+    /// Closes a controller that stopped answering (or refusing): the status
+    /// line and the log say `why` and how it comes back, when it was open.
+    void GiveUp(const std::string& why);
+    /// "at <address>:<port>" or "on USB".
+    std::string Where() const;
     /// Wait for room, then the request; 0 without room.
     template <typename Request> int32_t Queued(Request&& request);
 
@@ -124,4 +135,12 @@ private:
     int spaceTimeoutMs = 5000;
     /// When the emergency stops sent since went unanswered; 0 while answered.
     int64_t estopUnansweredSince = 0;
+    /// Open has succeeded and no Close followed: a loss now is one to say.
+    bool opened = false;
+    /// The open under way takes over a link given up that answered again.
+    bool reviving = false;
+    int64_t nextRevivalTry = 0;
+    int64_t reviveEveryMs = 1000;
+    /// The lost link's emergency-stop sends while it was open.
+    int32_t openEstopSends = 10;
 };

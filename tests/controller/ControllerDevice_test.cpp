@@ -107,14 +107,17 @@ class SilentTransport final : public ControllerTransport
 {
 public:
     int sends = 0, waits = 0, waitedMs = 0;
+    std::vector<int> waitsAfterSend;
     int Send(const uint8_t*, int length, int) override
     {
         ++sends;
+        waitsAfterSend.push_back(0);
         return length;
     }
     int Receive(uint8_t*, int, int timeoutMs) override
     {
         ++waits;
+        ++waitsAfterSend.back();
         waitedMs += timeoutMs;
         return TimedOut;
     }
@@ -122,14 +125,17 @@ public:
 }
 
 // How long a silent controller holds an exchange before it counts as lost:
-// USB 3 sends x 12 reads x 10 ms; the network 12 sends x 12 waits x 100 ms,
-// so a silent network controller is noticed 14.4 s after it fell silent.
+// USB 3 sends x 12 reads x 10 ms; the network 12 x 12 waits of 100 ms, so a
+// silent network controller is noticed 14.4 s after it fell silent. The
+// network asks again soon after a first unanswered send (a lost reply must
+// not leave the machine without motion), then ever more slowly: 15 sends in
+// those 14.4 s.
 TEST(ControllerDevice, ASilentControllerIsGivenUpAfterTheExchangeTimeOuts)
 {
-    struct Case { int32_t type; int sends, waits, waitedMs; };
+    struct Case { int32_t type; int sends, waits, waitedMs; std::vector<int> waitsAfterSend; };
     const Case cases[] = {
-        { ControllerDevice::TypeUsb, 3, 36, 360 },
-        { ControllerDevice::TypeUdp, 12, 144, 14400 },
+        { ControllerDevice::TypeUsb, 3, 36, 360, { 12, 12, 12 } },
+        { ControllerDevice::TypeUdp, 15, 144, 14400, { 1, 2, 4, 8, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 9 } },
     };
     for (const Case& c : cases)
     {
@@ -143,6 +149,7 @@ TEST(ControllerDevice, ASilentControllerIsGivenUpAfterTheExchangeTimeOuts)
         EXPECT_EQ(raw->sends, c.sends) << c.type;
         EXPECT_EQ(raw->waits, c.waits) << c.type;
         EXPECT_EQ(raw->waitedMs, c.waitedMs) << c.type;
+        EXPECT_EQ(raw->waitsAfterSend, c.waitsAfterSend) << c.type;
         ControllerDevice::Close(d);
     }
 }
@@ -211,7 +218,7 @@ int64_t ShortestGapMs(const std::vector<Clock::time_point>& times)
 // "Not accepted now" is an answer: the request goes again after a pause, for
 // as long as such answers come within the bound, however many they are, and
 // uses up none of the sends meant for replies that never come (3 over USB,
-// 12 over the network). Twelve of them used to give the controller up
+// 15 over the network). Twelve of them used to give the controller up
 // within milliseconds.
 TEST(ControllerDevice, BusyRepliesAreRetriedAfterAPauseWithinABoundInTimeApartFromLostOnes)
 {
@@ -223,8 +230,8 @@ TEST(ControllerDevice, BusyRepliesAreRetriedAfterAPauseWithinABoundInTimeApartFr
         { "usb busy 20, lost 3", ControllerDevice::TypeUsb, b20 + "LLL", ControllerDevice::NoReply, 20 },
         { "usb lost 1 and busy 20 mixed", ControllerDevice::TypeUsb, "BLB" + b20 + "LA", ControllerDevice::Accepted, 22 },
         { "udp busy 50", ControllerDevice::TypeUdp, b50 + "A", ControllerDevice::Accepted, 50 },
-        { "udp busy 20, lost 11", ControllerDevice::TypeUdp, b20 + std::string(11, 'L') + "A", ControllerDevice::Accepted, 20 },
-        { "udp busy 20, lost 12", ControllerDevice::TypeUdp, b20 + std::string(12, 'L'), ControllerDevice::NoReply, 20 },
+        { "udp busy 20, lost 14", ControllerDevice::TypeUdp, b20 + std::string(14, 'L') + "A", ControllerDevice::Accepted, 20 },
+        { "udp busy 20, lost 15", ControllerDevice::TypeUdp, b20 + std::string(15, 'L'), ControllerDevice::NoReply, 20 },
     };
     for (const Case& c : cases)
     {

@@ -38,9 +38,12 @@ protected:
         state.reset();
         ControllerTest::TearDown();
     }
-    bool OpenOn(FakeUdpController& f)
+    /// `reviveEveryMs` 0: the product's pace of asking a controller given
+    /// up whether it answers again.
+    bool OpenOn(FakeUdpController& f, int64_t reviveEveryMs = 0)
     {
         auto c = std::make_unique<ControllerVantrello>(*state, -1, loopback, uint16_t(f.Port()));
+        if (reviveEveryMs > 0) c->SetReviveEveryMs(reviveEveryMs);
         state->OpenWith(std::move(c));
         return state->IsConnected();
     }
@@ -491,8 +494,8 @@ std::chrono::steady_clock::time_point LastMoved(FakeUdpController& fake, int ms)
 // the request the engine was repeating, and again every few milliseconds, so
 // the machine stands still within 0.2 s; it counts as engaged only once the
 // controller has reported it, also when every reply comes later than the
-// next repetition. The exchanges keep the product's waits (12 of 100 ms a
-// send).
+// next repetition. The exchanges keep the product's waits (0.1 s before the
+// first repetition, up to 1.2 s).
 TEST_F(VantrelloTest, AnEmergencyStopStandsTheMachineStillWhateverTheNetworkLoses)
 {
     // Busy answers come 50 ms ahead of the stop, as the report had them: the
@@ -577,7 +580,9 @@ TEST_F(VantrelloTest, AnEmergencyStopToASilentControllerEndsWithTheConnectionAnd
 {
     LogCapture log("", "status: ");
     FakeUdpController fake;
-    ASSERT_TRUE(OpenOn(fake));
+    // Not taken back within the test: what goes out over the link given up
+    // is what is looked at here.
+    ASSERT_TRUE(OpenOn(fake, 60000));
     {
         std::lock_guard<std::recursive_mutex> g(state->GetMutex());
         Device()->netWaitMs = 5;  // gives up after 12 x 12 x 5 ms
@@ -666,4 +671,72 @@ TEST_F(VantrelloTest, ABusyControllerIsKeptWithinTheBoundAndGivenUpAfterIt)
             said = said || line.find("The controller refused every request for 5 s") != std::string::npos;
         EXPECT_TRUE(said);
     }
+}
+
+// A controller given up is asked once a second whether it answers again,
+// with a single request each time (a controller still silent is not
+// flooded); once it answers it is opened again on its own, configured anew,
+// and takes moves. The loss and the return are both said (status line and
+// log) with how the controller comes back.
+TEST_F(VantrelloTest, AControllerGivenUpComesBackOnItsOwnOnceItAnswers)
+{
+    LogCapture log("", "status: ");
+    FakeUdpController fake;
+    ASSERT_TRUE(OpenOn(fake));
+    {
+        std::lock_guard<std::recursive_mutex> g(state->GetMutex());
+        Device()->netWaitMs = 5;  // gives up after 12 x 12 x 5 ms
+    }
+    auto said = [&log](const std::string& text) {
+        for (const std::string& line : log.Lines())
+            if (line.rfind("status: ", 0) == 0 && line.find(text) != std::string::npos) return true;
+        return false;
+    };
+    const std::string where = "at 127.0.0.1:" + std::to_string(fake.Port());
+    fake.SetSilent(true);
+    ASSERT_TRUE(WaitFor([&] {
+        state->Update();
+        return ! state->IsConnected();
+    }, 3000));
+    EXPECT_TRUE(said("The controller " + where + " stopped answering; the connection is lost. It is connected "
+                     "again as soon as it answers."));
+    EXPECT_TRUE(state->IsControllerLost());
+
+    // Silent for 3.5 s more, polled as the engine polls: about one question a second.
+    const int64_t arrived = fake.RequestsArrived();
+    const auto silentUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+    while (std::chrono::steady_clock::now() < silentUntil)
+    {
+        state->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int64_t asked = fake.RequestsArrived() - arrived;
+    EXPECT_GE(asked, 3);
+    EXPECT_LE(asked, 4);
+    EXPECT_FALSE(state->IsConnected());
+
+    const int configured = fake.CountRequests(2, 2);
+    fake.SetSilent(false);
+    const auto answered = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] {
+        state->Update();
+        return state->IsConnected();
+    }, 2000)) << "not taken back";
+    std::printf("[ measured ] taken back %lld ms after it answered again\n",
+                (long long) std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()
+                                                                                  - answered).count());
+    EXPECT_FALSE(state->IsControllerLost());
+    EXPECT_EQ(fake.CountRequests(2, 2), configured + 1) << "configured anew";
+    EXPECT_TRUE(state->Snapshot().firmwareAccepted);
+    EXPECT_TRUE(said("The controller " + where + " answers again and is connected."));
+    Begin();
+    int32_t before[9];
+    fake.Position(before);
+    EXPECT_EQ(Move(1, { before[0] + 100 }), 1);
+    EXPECT_EQ(state->Flush(2), 1);
+    EXPECT_TRUE(WaitFor([&] {
+        int32_t p[9];
+        fake.Position(p);
+        return p[0] == before[0] + 100;
+    }, 2000)) << "the controller taken back does not move";
 }

@@ -6,6 +6,7 @@
 // resume goes on to the program's end. Replies lost on the way are asked
 // for again: a run through them goes on to its end, and a stop still stops.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -188,9 +189,9 @@ TEST(NetworkPause, HoldsWithinTheBufferShareAndTheResumeEndsTheProgramWhereItEnd
 // its moves (the link exchanges about a thousand packets a second on
 // loopback).
 constexpr int oneIn = 500;
-// What a lost reply may cost: one round of waits for it before the request
-// goes again, and a little.
-constexpr double perLossSeconds = 12 * 0.1 + 0.3;
+// What a lost reply may cost: the first wait for it before the request goes
+// again, and a little.
+constexpr double perLossSeconds = 0.1 + 0.3;
 
 TEST(NetworkLostReplies, ARunThroughLostRepliesEndsWhereTheProgramEndsInABoundedTime)
 {
@@ -215,6 +216,51 @@ TEST(NetworkLostReplies, ARunThroughLostRepliesEndsWhereTheProgramEndsInABounded
     EXPECT_TRUE(ControllerStateInstance->IsConnected());
     EXPECT_TRUE(n.m->Alerts().empty()) << n.m->Alerts().front();
     std::printf("[ figures  ] %d lost replies, run %.2f s\n", lost, took);
+}
+
+// A lost reply is asked for again well before the controller has run out of
+// the motion it holds (0.1 s against 0.64 s), so the point stream never
+// stops for it: a cut that stood still for each lost reply (0.58 s at one in
+// 500, 0.97 s at one in 50) would leave a mark each time. Line, arc, line,
+// line at F3000; every gap in the stream is counted, and the run ends
+// exactly where the program ends.
+TEST(NetworkLostReplies, ALostReplyNeverLeavesTheMachineStanding)
+{
+    for (const int lossOneIn : { 500, 50 })
+    {
+        SCOPED_TRACE(lossOneIn);
+        NetMachine n(128, 5);
+        ASSERT_TRUE(n.Ok());
+        n.fake->LoseReplies(lossOneIn);
+        const auto t0 = Clock::now();
+        n.Start("G21 G90 G17\nG0 X10 Y10\nF3000\nG1 X60 Y10\nG3 X60 Y40 I0 J15\nG1 X10 Y40\nG1 X10 Y10\nM2\n");
+        ASSERT_TRUE(M::WaitFor([] { return M::completions.load() >= 1; }, 60000))
+            << "stuck at X " << X(*n.fake) / 100.0 << " mm after " << n.fake->LostReplies() << " lost replies";
+        const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+        const int lost = n.fake->LostReplies();
+        n.fake->LoseReplies(0);
+        ASSERT_TRUE(M::WaitFor([&] { return AtRest(*n.fake); }));
+        int32_t p[9];
+        n.fake->Position(p);
+        EXPECT_EQ(p[0], 1000) << "nothing lost or run twice";
+        EXPECT_EQ(p[1], 1000);
+        EXPECT_GE(lost, lossOneIn == 50 ? 20 : 2) << "the run went through lost replies";
+        // Gaps of 20 controller cycles (20 ms) or more are felt as standstills.
+        int stalls = 0;
+        double longest = 0;
+        for (int64_t gap : n.fake->Stalls())
+        {
+            if (gap < 20) continue;
+            ++stalls;
+            longest = std::max(longest, gap * SettingsDataInstance.cycleTime);
+        }
+        std::printf("[ figures  ] one in %d: %d lost replies, %d stalls, longest %.3f s, run %.2f s\n", lossOneIn, lost,
+                    stalls, longest, took);
+        EXPECT_LT(longest, 0.3) << stalls << " stalls";
+        EXPECT_LE(stalls, lost / 4) << "a lost reply stalls the machine";
+        EXPECT_TRUE(ControllerStateInstance->IsConnected());
+        EXPECT_TRUE(n.m->Alerts().empty()) << n.m->Alerts().front();
+    }
 }
 
 // A stop given while a reply is being waited for (the moment a reply is

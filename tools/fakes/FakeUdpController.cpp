@@ -100,7 +100,9 @@ void FakeUdpController::Handle(const uint8_t* req, int length, const void* from,
     uint8_t reply[512] = {};
     {
         std::lock_guard<std::mutex> g(lock);
-        if (length != 512 || req[0] != 0xBB || req[7] != Sum7(req) || silent) return;
+        if (length != 512 || req[0] != 0xBB || req[7] != Sum7(req)) return;
+        ++arrived;
+        if (silent) return;
         if (dropIn > 0)
         {
             --dropIn;

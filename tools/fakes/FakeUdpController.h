@@ -87,6 +87,13 @@ public:
     /// the gaps in the point stream that a machine feels as stalls (a pause
     /// or a dwell counts too, so measure on programs without them).
     int64_t StarvedCycles() const;
+    /// Each such gap, in controller cycles, in the order they came: how many
+    /// times the machine stood still and for how long.
+    std::vector<int64_t> Stalls() const;
+    /// Well-formed requests that reached the fake, answered or not (also
+    /// while it is silent): what a host sends a controller that does not
+    /// answer.
+    int64_t RequestsArrived() const;
     struct Request { uint8_t code; uint16_t argument; int batchEntries; uint8_t layout; };
     std::vector<Request> Requests() const;
     int CountRequests(uint8_t code, int argument = -1) const;
@@ -130,7 +137,8 @@ private:
     int32_t pos[9] = {};
     std::chrono::steady_clock::time_point lastMoved {};
     bool movedOnce = false;
-    int64_t idleSinceMove = 0, starved = 0;
+    int64_t idleSinceMove = 0, starved = 0, arrived = 0;
+    std::vector<int64_t> stalls;
     int32_t sourceIdx = -1;
     std::deque<Queued> queue;
     std::vector<Request> log;

@@ -126,7 +126,11 @@ void FakeUdpController::Cycle()
         const std::vector<int32_t> d = q.moves.front();
         q.moves.erase(q.moves.begin());
         for (int i = 0; i < 9; ++i) pos[i] += d[i];
-        if (movedOnce) starved += idleSinceMove;
+        if (movedOnce && idleSinceMove > 0)
+        {
+            starved += idleSinceMove;
+            stalls.push_back(idleSinceMove);
+        }
         idleSinceMove = 0;
         movedOnce = true;
         if (std::any_of(d.begin(), d.end(), [](int32_t v) { return v != 0; })) lastMoved = std::chrono::steady_clock::now();
@@ -234,6 +238,18 @@ int64_t FakeUdpController::StarvedCycles() const
 {
     std::lock_guard<std::mutex> g(lock);
     return starved;
+}
+
+std::vector<int64_t> FakeUdpController::Stalls() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return stalls;
+}
+
+int64_t FakeUdpController::RequestsArrived() const
+{
+    std::lock_guard<std::mutex> g(lock);
+    return arrived;
 }
 
 std::vector<FakeUdpController::Request> FakeUdpController::Requests() const

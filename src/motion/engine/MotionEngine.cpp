@@ -647,6 +647,16 @@ bool MotionEngine::CheckConnection()
     {
         if (GetState() != EngineIdle)
             Disconnect();
+        // A controller that stopped answering while the machine stood is as
+        // lost as one lost under a run, and is said the same way.
+        else if (lastOpenTime != 0 && lossSaidFor != lastOpenTime && ControllerStateInstance != nullptr
+                 && ControllerStateInstance->IsControllerLost())
+        {
+            lossSaidFor = lastOpenTime;
+            ShowAlertWindowAsync(false, Translation::Tr("Error"), "Controller disconnected!");
+            if (MotionEngineHostInstance != nullptr)
+                MotionEngineHostInstance->RefreshCommands();
+        }
     }
     else if (lastOpenTime == 0)
     {
@@ -681,6 +691,7 @@ void MotionEngine::Disconnect()
     ResetRun();
     PublishModal();
     SetState(EngineIdle);
+    lossSaidFor = lastOpenTime;
     ShowAlertWindowAsync(false, Translation::Tr("Error"), "Controller disconnected!");
     if (CompletionFn cb = completionCallback.exchange(nullptr))
         cb();

@@ -407,6 +407,7 @@ private:
         MotionBuffer& ring;
     } bufferView { buffer };
     int64_t lastOpenTime = 0;                ///< the controller the loop saw last (engine thread)
+    int64_t lossSaidFor = 0;                 ///< the controller whose loss was told (engine thread)
     /// The controller a run or jog was accepted on; its output goes to that
     /// controller only. Written before the state leaves EngineIdle.
     std::atomic<int64_t> runOpenTime { 0 };

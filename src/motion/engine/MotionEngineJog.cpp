@@ -92,9 +92,13 @@ void MotionEngine::ProcessImmediate()
     }
     // Under a run the connection check reports the disconnection once; an
     // idle engine has nobody else to say the records never went out.
-    if (lostOn != 0 && GetState() == EngineIdle && ! exitRequested)
+    if (lostOn != 0 && GetState() == EngineIdle && ! exitRequested && lossSaidFor != lostOn)
+    {
+        // Said once: the connection check says nothing more of this loss.
+        if (ControllerLost(lostOn)) lossSaidFor = lostOn;
         ShowAlertWindowAsync(false, Translation::Tr("Error"), ControllerLost(lostOn) ? "Controller disconnected!"
                                                                          : "Connection with controller failed.");
+    }
 }
 
 void MotionEngine::ClearImmediate()

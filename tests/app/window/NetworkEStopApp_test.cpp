@@ -224,10 +224,15 @@ TEST_F(NetworkEStopApp, AControllerBusyPastTheBoundIsGivenUpAndStillStopped)
     Shot("net-estop-lost-unconfirmed.png");
 
     // The controller takes requests again: the stop reaches it over the link
-    // given up, and only then is called engaged.
+    // given up, and only then is called engaged; the controller is then
+    // connected again on its own, the stop holding.
     ASSERT_TRUE(PumpUntil([&fake] { return fake.EStop(); }, 5000)) << "the stop never reached the controller";
     EXPECT_TRUE(PumpUntil([] { return LogHas("The controller confirmed the emergency stop."); }, 2000));
     EXPECT_TRUE(PumpUntil(EStopLit, 2000));
     EXPECT_EQ(Ask("isestop"), "1\n");
-    EXPECT_FALSE(ControllerStateInstance->IsConnected()) << "a controller given up stays given up";
+    EXPECT_TRUE(PumpUntil([] { return ControllerStateInstance->IsConnected(); }, 3000)) << "not connected again";
+    EXPECT_TRUE(PumpUntil([] { return LogHas("answers again and is connected."); }, 2000));
+    EXPECT_TRUE(fake.EStop());
+    EXPECT_EQ(Ask("isestop"), "1\n") << "the stop did not hold for the controller connected again";
+    EXPECT_TRUE(EStopLit());
 }
