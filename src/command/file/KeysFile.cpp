@@ -192,8 +192,15 @@ juce::String EmergencyStopPath()
 {
     return CommandTable::PathOf(C::EmergencyStop, {}, nullptr).path;
 }
-}
 
+// A binding the emergency stop's key rule changed: the e-stop itself
+// (keyCode 0: the map gave it no key, it got its default) or a command whose
+// key, `keyCode`, was the e-stop's and was taken from it.
+struct Refusal { juce::String path; int64_t keyCode = 0; };
+
+// The emergency stop always has a key, and no other command has it: without
+// one it gets its default; any other binding of its key (also with more
+// modifiers held) loses that key, keeping its MDI text and pin.
 std::vector<Refusal> KeepEmergencyStopKey(KeyMap& map)
 {
     const juce::String estopPath = EmergencyStopPath();
@@ -217,8 +224,9 @@ std::vector<Refusal> KeepEmergencyStopKey(KeyMap& map)
     return refused;
 }
 
-LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::StringArray* skipped,
-                juce::StringArray* refused)
+// Load, with what the emergency stop's key rule changed in `refused`.
+LoadResult LoadChecked(const juce::File& file, KeyMap& map, juce::String* why, juce::StringArray* skipped,
+                       juce::StringArray* refused)
 {
     std::unordered_map<juce::String, int> lineOf;
     LoadResult result = LoadResult::Read;
@@ -232,11 +240,15 @@ LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::St
             result = LoadResult::Unreadable;
         }
         else if (ReadLines(bytes, map, lineOf, skipped) == 0)
-            result = bytes.find_first_not_of(" \t\r\n") == std::string::npos ? LoadResult::Empty
-                                                                                : LoadResult::NothingRead;
+        {
+            if (why != nullptr)
+                *why = bytes.find_first_not_of(" \t\r\n") == std::string::npos ? "it is empty"
+                                                                                 : "none of its lines can be read";
+            result = LoadResult::Unreadable;
+        }
         // A file that gives no binding at all is taken for one gone wrong:
         // the machine keeps its stop and pause keys.
-        if (result != LoadResult::Read) PutDefaults(map);
+        if (result == LoadResult::Unreadable) PutDefaults(map);
     }
     else
     {
@@ -261,6 +273,12 @@ LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::St
     }
     return result;
 }
+}
+
+LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::StringArray* skipped)
+{
+    return LoadChecked(file, map, why, skipped, nullptr);
+}
 
 namespace
 {
@@ -279,7 +297,7 @@ LoadResult LoadAndReport(const juce::File& file, KeyMap& map)
     problems.clear();
     juce::String why;
     juce::StringArray skipped, refused;
-    const LoadResult result = Load(file, map, &why, &skipped, &refused);
+    const LoadResult result = LoadChecked(file, map, &why, &skipped, &refused);
     const juce::String path = file.getFullPathName();
     const juce::String defaultsUsed = " The default key bindings are used in this run; the file is kept as it is.";
     // Each line left out is a binding the user made and now lacks.
@@ -293,12 +311,6 @@ LoadResult LoadAndReport(const juce::File& file, KeyMap& map)
     {
         case LoadResult::Unreadable:
             problems.insert(0, "Key bindings not read from " + path + ": " + why + "." + defaultsUsed);
-            break;
-        case LoadResult::Empty:
-            problems.insert(0, "The key bindings file " + path + " is empty." + defaultsUsed);
-            break;
-        case LoadResult::NothingRead:
-            problems.insert(0, "No line of the key bindings file " + path + " could be read." + defaultsUsed);
             break;
         case LoadResult::DefaultsNotWritten:
             problems.insert(0, "Default key bindings not written: " + path);

@@ -42,30 +42,18 @@ namespace KeysFile
     /// The text of a new file of built-in bindings, in id order.
     juce::String DefaultText();
 
-    /// A binding the emergency stop's key rule changed: the e-stop itself
-    /// (keyCode 0: the map gave it no key, it got its default) or a command
-    /// whose key, `keyCode`, was the e-stop's and was taken from it.
-    struct Refusal { juce::String path; int64_t keyCode = 0; };
-
-    /// The emergency stop always has a key, and no other command has it:
-    /// without one it gets its default; any other binding of its key (also
-    /// with more modifiers held) loses that key, keeping its MDI text and pin.
-    std::vector<Refusal> KeepEmergencyStopKey(KeyMap& map);
-
-    enum class LoadResult { Read, Unreadable, Empty, NothingRead, WroteDefaults, DefaultsNotWritten };
+    enum class LoadResult { Read, Unreadable, WroteDefaults, DefaultsNotWritten };
 
     /// Reads `file` into `map`. A missing file gets the built-in bindings,
-    /// which go into `map` and, when it can be created, into the file; so
-    /// does a file that gives none (Unreadable, Empty, NothingRead), which
-    /// is kept as it is. Unreadable: `why` (when given) says why ("a FIFO,
-    /// not a regular file", the system's reason). `skipped` as Parse's, a
-    /// line with a NUL byte among them. `refused` gets what
-    /// KeepEmergencyStopKey changed (it always runs), with the line.
+    /// which go into `map` and, when it can be created, into the file.
+    /// Unreadable: `why` (when given) says why ("a FIFO, not a regular
+    /// file", the system's reason); `skipped` as Parse's.
     LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why = nullptr,
-                    juce::StringArray* skipped = nullptr, juce::StringArray* refused = nullptr);
+                    juce::StringArray* skipped = nullptr);
 
-    /// Load, with what it could not do, and why, kept for TakeProblems: the
-    /// start reads the file before its window is there to show it.
+    /// Load, with what it could not do, and why, said in the log and kept
+    /// for TakeProblems: the start reads the file before its window is
+    /// there to show it.
     LoadResult LoadAndReport(const juce::File& file, KeyMap& map);
     /// What the last LoadAndReport could not do; emptied by the call.
     juce::StringArray TakeProblems();

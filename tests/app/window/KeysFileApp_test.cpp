@@ -84,13 +84,17 @@ TEST_P(KeysFileApp, TheEmergencyStopKeepsItsKeyAndTheStartSaysWhatTheFileLacked)
     }
     if (HasFatalFailure()) return;
 
-    // At rest with a program loaded, Escape starts nothing.
+    // At rest with a program loaded, Escape starts nothing; where it is the
+    // stop's key it engages the stop.
     Open(Program("short.nc", "G21 G90\nG1 X5 F600\nM30\n"));
     FocusWindowOf(*MainWindowInstance);
+    const double atRest = X();
     PressKey("Escape");
-    EXPECT_FALSE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 1000)) << "Escape started the program";
+    const bool escapeStops = std::string(c.stopKey) == "Escape";
+    EXPECT_EQ(PumpUntil([] { return Command::IsEmergencyStopEngaged(); }, 1000), escapeStops);
     ASSERT_TRUE(PumpUntil(AtRest, 5000));
-    if (Ctrl() != 0) ReleaseEmergencyStop();
+    EXPECT_EQ(X(), atRest) << "Escape started the program";
+    if (Command::IsEmergencyStopEngaged()) ReleaseEmergencyStop();
     ASSERT_TRUE(PumpUntil([] { return Ctrl() == 0 && !CommandInstance->IsEmergencyStopEngaged(); }, 3000))
         << "the stop is not released";
 
