@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(keys.getParentDirectory().createDirectory().wasOk());
         // An empty block would delete the file rather than empty it.
         ASSERT_TRUE(keys.create().wasOk());
-        if (!bytes.empty()) ASSERT_TRUE(keys.replaceWithData(bytes.data(), bytes.size()));
+        if (!bytes.empty()) { ASSERT_TRUE(keys.replaceWithData(bytes.data(), bytes.size())); }
     }
 
     static void PressKey(const char* key)
@@ -70,7 +70,7 @@ TEST_P(KeysFileApp, TheEmergencyStopKeepsItsKeyAndTheStartSaysWhatTheFileLacked)
     {
         juce::AlertWindow* alert = WaitForAlert();
         ASSERT_NE(alert, nullptr) << "the start said nothing";
-        EXPECT_TRUE(alert->getMessage().contains(said)) << alert->getMessage();
+        EXPECT_TRUE(alert->getDescription().contains(said)) << alert->getDescription();
         EXPECT_TRUE(MainFormInstance->GetStatusText().contains("Keys.txt")) << MainFormInstance->GetStatusText();
         const juce::String log = MainFormInstance->GetLogLines().joinIntoString("\n");
         EXPECT_TRUE(log.contains(said)) << log;
@@ -80,7 +80,7 @@ TEST_P(KeysFileApp, TheEmergencyStopKeepsItsKeyAndTheStartSaysWhatTheFileLacked)
     else
     {
         Pump(300);
-        EXPECT_EQ(OpenAlert(), nullptr) << OpenAlert()->getMessage();
+        EXPECT_EQ(OpenAlert(), nullptr) << "a message at start";
     }
     if (HasFatalFailure()) return;
 
