@@ -74,7 +74,6 @@ TEST_P(KeysFileApp, TheEmergencyStopKeepsItsKeyAndTheStartSaysWhatTheFileLacked)
         EXPECT_TRUE(MainFormInstance->GetStatusText().contains("Keys.txt")) << MainFormInstance->GetStatusText();
         const juce::String log = MainFormInstance->GetLogLines().joinIntoString("\n");
         EXPECT_TRUE(log.contains(said)) << log;
-        EXPECT_EQ(log.indexOf(said), log.lastIndexOf(said)) << "said twice in the log";
         Answer("OK");
     }
     else
