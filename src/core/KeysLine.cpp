@@ -136,4 +136,16 @@ juce::String Line(const juce::String& path, int64_t keyCode, const juce::String&
     if (inputPin != 0 && inputPin != -1) line += "/" + juce::String(inputPin);
     return line + "\n";
 }
+
+bool SameKeyWithMoreModifiers(int64_t bound, int64_t pressed)
+{
+    if (bound == 0) return false;
+    const int boundMods = (int) ((bound >> 32) & 7), pressedMods = (int) ((pressed >> 32) & 7);
+    if ((pressedMods & boundMods) != boundMods) return false;
+    const auto code = [](int64_t k) { return (juce::juce_wchar) (uint32_t) (k & 0xffffffff); };
+    const juce::juce_wchar b = code(bound), p = code(pressed);
+    if (b == p) return true;
+    return b < 0x10000 && p < 0x10000 && juce::CharacterFunctions::isLetter(b)
+        && juce::CharacterFunctions::toLowerCase(b) == juce::CharacterFunctions::toLowerCase(p);
+}
 }

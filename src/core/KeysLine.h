@@ -43,4 +43,10 @@ namespace KeysLine
 
     /// The whole line, "\n" included.
     juce::String Line(const juce::String& path, int64_t keyCode, const juce::String& mdiText, int inputPin);
+
+    /// Whether `pressed` is the `bound` key with at least its modifiers
+    /// (Shift, Ctrl, Alt) held; Shift turns a bound letter into its capital.
+    /// Key values as bound: the key code in the low 32 bits, the modifier
+    /// flags in the high ones. False for an unbound (0) key.
+    bool SameKeyWithMoreModifiers(int64_t bound, int64_t pressed);
 }

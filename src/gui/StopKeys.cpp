@@ -5,6 +5,7 @@
 #include "command/dispatch/Command.h"
 #include "command/dispatch/CommandInstances.h"
 #include "core/CommandIds.h"
+#include "core/KeysLine.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 
@@ -13,20 +14,6 @@ namespace
 bool IsStopCommand(int id)
 {
     return id == CommandId::EmergencyStop || id == CommandId::ProgramStop || id == CommandId::ProgramPause;
-}
-
-// Whether `pressed` is the `bound` key with at least its modifiers (Shift,
-// Ctrl, Alt) held. Shift turns a bound letter into its capital.
-bool SameKeyWithMoreModifiers(int64_t bound, int64_t pressed)
-{
-    if (bound == 0) return false;
-    const int boundMods = (int) ((bound >> 32) & 7), pressedMods = (int) ((pressed >> 32) & 7);
-    if ((pressedMods & boundMods) != boundMods) return false;
-    const auto code = [](int64_t k) { return (juce::juce_wchar) (uint32_t) (k & 0xffffffff); };
-    const juce::juce_wchar b = code(bound), p = code(pressed);
-    if (b == p) return true;
-    return b < 0x10000 && p < 0x10000 && juce::CharacterFunctions::isLetter(b)
-        && juce::CharacterFunctions::toLowerCase(b) == juce::CharacterFunctions::toLowerCase(p);
 }
 
 // A key a text field types or edits with: it stays the field's.
@@ -67,7 +54,7 @@ int StopKeys::CommandOf(const juce::KeyPress& key)
     // must not turn a stop key into a key that does nothing.
     static const int stops[] = { CommandId::EmergencyStop, CommandId::ProgramStop, CommandId::ProgramPause };
     for (const int id : stops)
-        if (SameKeyWithMoreModifiers(CommandInstance->GetKeyForCommand(id), pressed)) return id;
+        if (KeysLine::SameKeyWithMoreModifiers(CommandInstance->GetKeyForCommand(id), pressed)) return id;
     return 0;
 }
 

@@ -111,30 +111,75 @@ TEST_F(KeysFileProfile, AFifoInTheFilesPlaceIsUnreadableAndHoldsNothing)
 // standard output, before the window was there to show it; the skipped lines
 // of a file that was read went unsaid. Both say which file, which line and
 // what was wrong, and wait for the window.
-TEST_F(KeysFileProfile, WhatWasNotReadIsSaidWithItsReasonAndKeptForTheWindow)
+// Before, a file that gave no binding (empty, a folder, stray bytes, a NUL)
+// or no e-stop line left the emergency stop without a key, the empty file
+// without a word; and a line could give Escape to another command, which
+// then ran instead of the stop. The stop always keeps a key, no other
+// command takes it, and a file that gives nothing leaves the defaults.
+TEST_F(KeysFileProfile, TheEmergencyStopAlwaysHasItsKeyAndWhatWasNotReadIsSaid)
 {
     const juce::File keys = dir.getChildFile(KeysFile::fileName);
-    struct Case { bool folder; const char* text; std::vector<juce::String> said; };
+    const juce::String in = keys.getFullPathName();
+    const juce::String defaults = " The default key bindings are used in this run; the file is kept as it is.";
+    constexpr int64_t f12 = 0x10000000 + 0xC9, ctrl = int64_t(2) << 32;
+    struct Case
+    {
+        const char* what;
+        bool folder;
+        std::string bytes;
+        std::vector<juce::String> said;
+        int64_t estopKey, startKey, pauseKey;
+    };
     const Case cases[] = {
-        { true, "", { "Key bindings not read from " + keys.getFullPathName() + ": a folder, not a regular file. "
-                      "No key, MDI text or input runs a command in this run." } },
-        { false, "Machine/Emergency Stop=27\nMachine/Pause 8\n",
-          { "Key binding skipped in " + keys.getFullPathName() + ", line 2: it has no \"=\" between a command and its key." } },
-        { false, "Machine/Emergency Stop=27\n", {} },
+        { "a folder", true, "", { "Key bindings not read from " + in + ": a folder, not a regular file." + defaults },
+          27, 0, 8 },
+        { "empty", false, "", { "Key bindings not read from " + in + ": it is empty." + defaults }, 27, 0, 8 },
+        { "blank lines", false, " \n\r\n", { "Key bindings not read from " + in + ": it is empty." + defaults }, 27, 0, 8 },
+        { "stray bytes", false, "\x12\xa3\xe0\xd2%\xa0\x12\x85\x97\xfc\xecj\n",
+          { "Key bindings not read from " + in + ": none of its lines can be read." + defaults,
+            "Key binding skipped in " + in + ", line 1: it has no \"=\" between a command and its key." },
+          27, 0, 8 },
+        { "a NUL", false, std::string("Machine/Start=13\0x\n", 19),
+          { "Key bindings not read from " + in + ": none of its lines can be read." + defaults,
+            "Key binding skipped in " + in + ", line 1: it holds a NUL byte." },
+          27, 0, 8 },
+        { "a skipped line", false, "Machine/Emergency Stop=27\nMachine/Pause 8\n",
+          { "Key binding skipped in " + in + ", line 2: it has no \"=\" between a command and its key." }, 27, 0, 0 },
+        { "Escape to Start", false, "Machine/Pause=8\nMachine/Start=27\n",
+          { "Key binding refused in " + in + ", the file gives the emergency stop no key; it keeps Escape.",
+            "Key binding refused in " + in + ", line 2: \"Machine/Start\" is not given Escape, which is the "
+            "emergency stop's key; the emergency stop keeps it." },
+          27, 0, 8 },
+        { "Ctrl+Escape to Start", false, "Machine/Emergency Stop=27\nMachine/Start=" + std::to_string(ctrl + 27) + "\n",
+          { "Key binding refused in " + in + ", line 2: \"Machine/Start\" is not given Ctrl+Escape, which is the "
+            "emergency stop's key; the emergency stop keeps it." },
+          27, 0, 0 },
+        { "the e-stop on F12, Escape to Start", false,
+          "Machine/Start=27\nMachine/Emergency Stop=" + std::to_string(f12) + "\n", {}, f12, 27, 0 },
+        { "the e-stop on the key of Pause", false, "Machine/Pause=8\nMachine/Emergency Stop=8\n",
+          { "Key binding refused in " + in + ", line 1: \"Machine/Pause\" is not given Backspace, which is the "
+            "emergency stop's key; the emergency stop keeps it." },
+          8, 0, 0 },
+        { "the default file", false, KeysFile::DefaultText().toStdString(), {}, 27, 0, 8 },
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.what);
         keys.deleteRecursively();
-        ASSERT_TRUE(c.folder ? keys.createDirectory().wasOk() : keys.replaceWithText(c.text));
+        // An empty block would delete the file rather than empty it.
+        ASSERT_TRUE(c.folder ? keys.createDirectory().wasOk()
+                             : keys.create().wasOk() && (c.bytes.empty() || keys.replaceWithData(c.bytes.data(), c.bytes.size())));
         const Command command(Setup());
         const juce::StringArray said = KeysFile::TakeProblems();
-        ASSERT_EQ(said.size(), (int) c.said.size()) << said.joinIntoString("\n");
-        for (size_t i = 0; i < c.said.size(); ++i) EXPECT_EQ(said[(int) i], c.said[i]);
+        EXPECT_EQ(said.size(), (int) c.said.size()) << said.joinIntoString("\n");
+        for (size_t i = 0; i < c.said.size() && (int) i < said.size(); ++i) EXPECT_EQ(said[(int) i], c.said[i]);
         EXPECT_TRUE(KeysFile::TakeProblems().isEmpty()) << "taken once";
-        const CommandItem* estop = command.GetItem(CommandId::EmergencyStop);
-        ASSERT_NE(estop, nullptr);
-        EXPECT_EQ(estop->keyCode, c.folder ? 0 : 27);
+        EXPECT_EQ(command.GetItem(CommandId::EmergencyStop)->keyCode, c.estopKey);
+        EXPECT_EQ(command.GetItem(CommandId::ProgramStart)->keyCode, c.startKey);
+        EXPECT_EQ(command.GetItem(CommandId::ProgramPause)->keyCode, c.pauseKey);
+        EXPECT_EQ(command.FindByKey(c.estopKey), CommandId::EmergencyStop);
+        // The file the user wrote is kept as it was.
+        if (!c.folder) { EXPECT_EQ(keys.getSize(), (juce::int64) c.bytes.size()); }
     }
 }
 
@@ -173,7 +218,8 @@ TEST_F(KeysFileProfile, AnMdiTextBindingJoinsTheShortcutsAndAFileWithoutDefaults
     const Command command(Setup());
     EXPECT_EQ(command.FindByMDIText("go"), 228);
     EXPECT_EQ(command.GetItem(228)->shortcutText, "go");
-    EXPECT_EQ(command.GetItem(227)->keyCode, 0) << "no defaults are added to an existing file";
+    EXPECT_EQ(command.GetItem(CommandId::ProgramPause)->keyCode, 0) << "no defaults are added to an existing file";
+    EXPECT_EQ(command.GetItem(CommandId::EmergencyStop)->keyCode, 27) << "but the emergency stop keeps its key";
 }
 
 TEST_F(KeysFileProfile, SavingWritesEveryBoundItemAndKeepsTheOldFileWhenItCannotWrite)

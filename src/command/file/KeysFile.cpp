@@ -1,10 +1,11 @@
 #include "command/file/KeysFile.h"
 #include "command/dispatch/CommandTable.h"
-#include "core/AppServices.h"
 #include "core/CodePage.h"
 #include "core/CommandIds.h"
 #include "core/FileUtil.h"
 #include "core/KeysLine.h"
+#include "core/TextUtil.h"
+#include <algorithm>
 #include <cstdint>
 
 namespace KeysFile
@@ -73,13 +74,25 @@ const DefaultRow defaultRows[] = {
 };
 }
 
+namespace
+{
+// One line of the file, numbered from 1; false when it held something that
+// was not read (said in `skipped`).
+bool ReadLine(int number, const juce::String& line, KeyMap& map, juce::StringArray* skipped)
+{
+    if (ParseLine(line, map)) return true;
+    if (skipped != nullptr && line.trim().isNotEmpty())
+        skipped->add("line " + juce::String(number) + ": " + WhySkipped(line));
+    return false;
+}
+}
+
 void Parse(const juce::String& text, KeyMap& map, juce::StringArray* skipped)
 {
     juce::StringArray lines;
     lines.addLines(text);
     for (int i = 0; i < lines.size(); ++i)
-        if (! ParseLine(lines[i], map) && skipped != nullptr && lines[i].trim().isNotEmpty())
-            skipped->add("line " + juce::String(i + 1) + ": " + WhySkipped(lines[i]));
+        ReadLine(i + 1, lines[i], map, skipped);
 }
 
 bool IsWritten(const KeyBinding& binding)
@@ -128,8 +141,95 @@ bool Save(const juce::File& file, const juce::String& text)
     return FileUtil::ReplaceFileContent(file.getFullPathName().toStdString(), bytes.data(), bytes.size());
 }
 
-LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::StringArray* skipped)
+namespace
 {
+void PutDefaults(KeyMap& map)
+{
+    for (const auto& entry : Defaults())
+        map[entry.first] = entry.second;
+}
+
+juce::String KeyText(int64_t key)
+{
+    return juce::String::fromUTF8(TextUtil::KeyPressToText(key).c_str());
+}
+
+// Reads the file's bytes line by line. A NUL byte would end the text of the
+// line where it stands and leave the rest unsaid, so such a line is not read.
+// Returns the number of lines read; `lineOf` gets the last line that set each path.
+int ReadLines(const std::string& bytes, KeyMap& map, std::unordered_map<juce::String, int>& lineOf,
+              juce::StringArray* skipped)
+{
+    int read = 0, number = 0;
+    size_t at = 0;
+    while (at < bytes.size())
+    {
+        size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = bytes.size();
+        ++number;
+        const std::string raw = bytes.substr(at, end - at);
+        at = end;
+        if (at < bytes.size() && bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+        if (at < bytes.size()) ++at;
+        if (raw.find('\0') != std::string::npos)
+        {
+            if (skipped != nullptr) skipped->add("line " + juce::String(number) + ": it holds a NUL byte");
+            continue;
+        }
+        KeyMap one;
+        if (!ReadLine(number, CodePage::BytesToStringCurrent(raw.data(), (int) raw.size()), one, skipped)) continue;
+        ++read;
+        for (auto& entry : one)
+        {
+            lineOf[entry.first] = number;
+            map[entry.first] = entry.second;
+        }
+    }
+    return read;
+}
+
+juce::String EmergencyStopPath()
+{
+    return CommandTable::PathOf(C::EmergencyStop, {}, nullptr).path;
+}
+
+// A binding the emergency stop's key rule changed: the e-stop itself
+// (keyCode 0: the map gave it no key, it got its default) or a command whose
+// key, `keyCode`, was the e-stop's and was taken from it.
+struct Refusal { juce::String path; int64_t keyCode = 0; };
+
+// The emergency stop always has a key, and no other command has it: without
+// one it gets its default; any other binding of its key (also with more
+// modifiers held) loses that key, keeping its MDI text and pin.
+std::vector<Refusal> KeepEmergencyStopKey(KeyMap& map)
+{
+    const juce::String estopPath = EmergencyStopPath();
+    KeyBinding& estop = map[estopPath];
+    std::vector<Refusal> refused;
+    if (estop.keyCode == 0)
+    {
+        estop.keyCode = DefaultOf(C::EmergencyStop).keyCode;
+        refused.push_back({ estopPath, 0 });
+    }
+    // Any combination that holds the e-stop's key is the e-stop's: a jog
+    // key's Ctrl held with it must not make it another command.
+    for (auto& entry : map)
+        if (entry.first != estopPath && KeysLine::SameKeyWithMoreModifiers(estop.keyCode, entry.second.keyCode))
+        {
+            refused.push_back({ entry.first, entry.second.keyCode });
+            entry.second.keyCode = 0;
+        }
+    std::sort(refused.begin(), refused.end(),
+              [](const Refusal& a, const Refusal& b) { return a.path < b.path; });
+    return refused;
+}
+
+// Load, with what the emergency stop's key rule changed in `refused`.
+LoadResult LoadChecked(const juce::File& file, KeyMap& map, juce::String* why, juce::StringArray* skipped,
+                       juce::StringArray* refused)
+{
+    std::unordered_map<juce::String, int> lineOf;
+    LoadResult result = LoadResult::Read;
     if (file.exists())
     {
         // A FIFO or a device in the file's place would hold the start for ever.
@@ -137,26 +237,57 @@ LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::St
         if (!FileUtil::ReadRegularFile(file.getFullPathName().toStdString(), bytes, reason))
         {
             if (why != nullptr) *why = juce::String::fromUTF8(reason.c_str());
-            return LoadResult::Unreadable;
+            result = LoadResult::Unreadable;
         }
-        Parse(CodePage::BytesToStringCurrent(bytes.data(), (int) bytes.size()), map, skipped);
-        return LoadResult::Read;
+        else if (ReadLines(bytes, map, lineOf, skipped) == 0)
+        {
+            if (why != nullptr)
+                *why = bytes.find_first_not_of(" \t\r\n") == std::string::npos ? "it is empty"
+                                                                                 : "none of its lines can be read";
+            result = LoadResult::Unreadable;
+        }
+        // A file that gives no binding at all is taken for one gone wrong:
+        // the machine keeps its stop and pause keys.
+        if (result == LoadResult::Unreadable) PutDefaults(map);
     }
-    // The defaults hold the emergency-stop and pause keys: they apply even
-    // when the profile folder cannot take the file.
-    for (const auto& entry : Defaults())
-        map[entry.first] = entry.second;
-    return Save(file, DefaultText()) ? LoadResult::WroteDefaults : LoadResult::DefaultsNotWritten;
+    else
+    {
+        // The defaults hold the emergency-stop and pause keys: they apply even
+        // when the profile folder cannot take the file.
+        PutDefaults(map);
+        result = Save(file, DefaultText()) ? LoadResult::WroteDefaults : LoadResult::DefaultsNotWritten;
+    }
+    const juce::String estopKey = KeyText(DefaultOf(C::EmergencyStop).keyCode);
+    for (const Refusal& r : KeepEmergencyStopKey(map))
+    {
+        if (refused == nullptr) continue;
+        if (r.keyCode == 0)
+        {
+            refused->add("the file gives the emergency stop no key; it keeps " + estopKey);
+            continue;
+        }
+        const auto line = lineOf.find(r.path);
+        refused->add((line != lineOf.end() ? "line " + juce::String(line->second) + ": " : juce::String())
+                     + "\"" + r.path + "\" is not given " + KeyText(r.keyCode)
+                     + ", which is the emergency stop's key; the emergency stop keeps it");
+    }
+    return result;
+}
+}
+
+LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why, juce::StringArray* skipped)
+{
+    return LoadChecked(file, map, why, skipped, nullptr);
 }
 
 namespace
 {
-// Message thread: the command object reads the file there.
+// Message thread: the command object reads the file there. The start puts
+// them in the log, the status line and an alert once its window is up.
 juce::StringArray problems;
 
 void Problem(const juce::String& text)
 {
-    AppServices::LogAdd(text.toStdString(), false);
     problems.add(text);
 }
 }
@@ -165,27 +296,26 @@ LoadResult LoadAndReport(const juce::File& file, KeyMap& map)
 {
     problems.clear();
     juce::String why;
-    juce::StringArray skipped;
-    const LoadResult result = Load(file, map, &why, &skipped);
+    juce::StringArray skipped, refused;
+    const LoadResult result = LoadChecked(file, map, &why, &skipped, &refused);
+    const juce::String path = file.getFullPathName();
+    const juce::String defaultsUsed = " The default key bindings are used in this run; the file is kept as it is.";
+    // Each line left out is a binding the user made and now lacks.
+    constexpr int named = 5;
+    for (int i = 0; i < skipped.size() && i < named; ++i)
+        Problem("Key binding skipped in " + path + ", " + skipped[i] + ".");
+    if (skipped.size() > named)
+        Problem(juce::String(skipped.size() - named) + " more lines skipped in " + path + ".");
+    for (const juce::String& r : refused) Problem("Key binding refused in " + path + ", " + r + ".");
     switch (result)
     {
         case LoadResult::Unreadable:
-            Problem("Key bindings not read from " + file.getFullPathName() + ": " + why
-                    + ". No key, MDI text or input runs a command in this run.");
+            problems.insert(0, "Key bindings not read from " + path + ": " + why + "." + defaultsUsed);
             break;
         case LoadResult::DefaultsNotWritten:
-            Problem("Default key bindings not written: " + file.getFullPathName());
+            problems.insert(0, "Default key bindings not written: " + path);
             break;
         case LoadResult::Read:
-        {
-            // Each line left out is a binding the user made and now lacks.
-            constexpr int named = 5;
-            for (int i = 0; i < skipped.size() && i < named; ++i)
-                Problem("Key binding skipped in " + file.getFullPathName() + ", " + skipped[i] + ".");
-            if (skipped.size() > named)
-                Problem(juce::String(skipped.size() - named) + " more lines skipped in " + file.getFullPathName() + ".");
-            break;
-        }
         case LoadResult::WroteDefaults: break;
     }
     return result;

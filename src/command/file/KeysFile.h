@@ -45,15 +45,19 @@ namespace KeysFile
     enum class LoadResult { Read, Unreadable, WroteDefaults, DefaultsNotWritten };
 
     /// Reads `file` into `map`. A missing file gets the built-in bindings,
-    /// which go into `map` and, when it can be created, into the file.
-    /// Unreadable: `why` (when given) says why ("a FIFO, not a regular
-    /// file", the system's reason); `skipped` as Parse's.
+    /// which go into `map` and, when it can be created, into the file; so
+    /// does an Unreadable one (kept as it is), also one that is empty or none
+    /// of whose lines can be read: `why` (when given) says why ("a FIFO, not
+    /// a regular file", "it is empty", the system's reason). `skipped` as
+    /// Parse's, a line with a NUL byte among them. The emergency stop always
+    /// ends with a key (its default unless the file gives it one) that no
+    /// other binding has.
     LoadResult Load(const juce::File& file, KeyMap& map, juce::String* why = nullptr,
                     juce::StringArray* skipped = nullptr);
 
-    /// Load, with what it could not do, and why, said in the log and kept
-    /// for TakeProblems: the start reads the file before its window is
-    /// there to show it.
+    /// Load, with what it could not do, and why, and the bindings the
+    /// emergency stop's key rule refused, kept for TakeProblems: the start
+    /// reads the file before its window is there to show it, and says them.
     LoadResult LoadAndReport(const juce::File& file, KeyMap& map);
     /// What the last LoadAndReport could not do; emptied by the call.
     juce::StringArray TakeProblems();

@@ -1,5 +1,6 @@
 #include "settings/pages/Form_Settings_UserInterfaceShortcuts.h"
 #include "core/CommandIds.h"
+#include "core/KeysLine.h"
 #include "core/TextUtil.h"
 #include "settings/Form_Settings.h"
 #include "settings/SettingsPageList.h"
@@ -265,10 +266,56 @@ void Form_Settings_UserInterfaceShortcuts::RecheckMarks()
     }
 }
 
+KeyBindingRow* Form_Settings_UserInterfaceShortcuts::EmergencyStopRow()
+{
+    for (int i = 0; i < getNumRows(); ++i)
+        if (KeyBindingRow* r = Row(i); r != nullptr && r->id == CommandId::EmergencyStop) return r;
+    return nullptr;
+}
+
+juce::String Form_Settings_UserInterfaceShortcuts::WhyNotKey(int row, int64_t value)
+{
+    // The emergency stop always has a key, and no other command takes it
+    // (nor the same key with more modifiers held: a jog key's Ctrl).
+    const KeyBindingRow* estop = EmergencyStopRow();
+    const KeyBindingRow* r = Row(row);
+    if (estop == nullptr || r == nullptr) return {};
+    const auto text = [](int64_t key) { return juce::String(TextUtil::KeyPressToText(key)); };
+    if (r == estop)
+    {
+        if (value == 0)
+            return "The emergency stop always has a key: it keeps " + text(estop->key) + ". Give it another key instead.";
+        for (int j = 0; j < getNumRows(); ++j)
+            if (const KeyBindingRow* other = Row(j); j != row && other != nullptr && other->key != 0
+                && KeysLine::SameKeyWithMoreModifiers(value, other->key))
+                return text(other->key) + " is the key of \"" + other->text + "\". Give that command another key "
+                       "first; the emergency stop keeps " + text(estop->key) + ".";
+        return {};
+    }
+    if (KeysLine::SameKeyWithMoreModifiers(estop->key, value))
+        return text(value) + " is the emergency stop's key (" + text(estop->key)
+               + ") and is not given to another command. Give the emergency stop another key first to use it here.";
+    return {};
+}
+
+void Form_Settings_UserInterfaceShortcuts::Refuse(const juce::String& why)
+{
+    lastRefusal = why;
+    if (isShowing())
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Keyboard Shortcuts", why);
+}
+
 void Form_Settings_UserInterfaceShortcuts::SetKey(int row, int64_t value)
 {
     KeyBindingRow* r = Row(row);
     if (r == nullptr || r->text.startsWith("@")) return;
+    lastRefusal.clear();
+    if (const juce::String why = WhyNotKey(row, value); why.isNotEmpty())
+    {
+        Refuse(why);
+        Changed(row);
+        return;
+    }
     bool duplicate = false;
     for (int j = 0; j < getNumRows(); ++j)
         duplicate = duplicate || (j != row && value != 0 && Row(j)->key == value);
@@ -313,9 +360,12 @@ void Form_Settings_UserInterfaceShortcuts::ClearRow(int row)
 {
     KeyBindingRow* r = Row(row);
     if (r == nullptr) return;
-    r->key = 0;
+    lastRefusal.clear();
+    if (const juce::String why = WhyNotKey(row, 0); why.isNotEmpty()) Refuse(why);
+    else r->key = 0;
     r->mdi.clear();
     r->pin = 0;
-    r->keyDuplicate = r->mdiDuplicate = r->pinDuplicate = false;
+    r->mdiDuplicate = r->pinDuplicate = false;
+    r->keyDuplicate = r->keyDuplicate && r->key != 0;
     Changed(row);
 }

@@ -60,6 +60,9 @@ public:
     void SetMdi(int row, const juce::String& text);
     void SetPin(int row, int pin);
     void ClearRow(int row);
+    /// Why the last change was refused (the emergency stop's key); empty
+    /// when it was taken. Also shown in a message box.
+    const juce::String& LastRefusal() const { return lastRefusal; }
 
     MyLabel heading;
     juce::TableListBox table;
@@ -68,4 +71,10 @@ private:
     KeyBindingRow* Row(int row) const;
     void Changed(int row);
     void RecheckMarks();
+    /// The emergency stop's row; null when the table has none.
+    KeyBindingRow* EmergencyStopRow();
+    /// Why `value` may not be set on `row`, or empty.
+    juce::String WhyNotKey(int row, int64_t value);
+    void Refuse(const juce::String& why);
+    juce::String lastRefusal;
 };

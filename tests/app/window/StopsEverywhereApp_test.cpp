@@ -29,9 +29,14 @@
 #include "motion/engine/MotionInstances.h"
 #include "record/MotionCmd.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -763,4 +768,71 @@ TEST_F(StopsEverywhereApp, EachStopKeyActsWithASubmenuOpenAtAHoldAndAtAProgramPa
             CloseEverything();
             ASSERT_TRUE(PumpUntil(AtRest, 5000));
         }
+}
+
+// Once, Escape with Machine > Options open during a move at F300 stopped the
+// machine 1.2 s late. The machine's place is sampled off the window's thread
+// every 2 ms, and the window's thread is pinged from another thread meanwhile,
+// so a late stop tells whether the window's thread was held and for how long.
+// Repeated, as the late stop came once in five.
+TEST_F(StopsEverywhereApp, EscapeWithMachineOptionsOpenStopsAtOnceEachTime)
+{
+    Open(Program("slow.nc", "G21 G90\nG1 X190 F300\nM30\n"));
+    PipeClient pipe(dir);
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE("round " + juce::String(round + 1));
+        StartCut();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(OpenMenuPath(MenuPath({ "Machine", "Options" }))) << "could not open it";
+        ExpectMoving("Machine > Options open");
+
+        struct Sample { double ms, x; };
+        std::vector<Sample> samples;
+        samples.reserve(20000);
+        std::atomic<bool> sampling { true };
+        std::atomic<double> longestHold { 0.0 };
+        std::thread sampler([&] {
+            while (sampling.load())
+            {
+                samples.push_back({ juce::Time::getMillisecondCounterHiRes(), X() });
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        // How long the window's thread takes to run a message posted to it.
+        std::thread pinger([&] {
+            while (sampling.load())
+            {
+                auto posted = std::make_shared<std::atomic<double>>(juce::Time::getMillisecondCounterHiRes());
+                auto ran = std::make_shared<std::atomic<bool>>(false);
+                juce::MessageManager::callAsync([posted, ran] { ran->store(true); });
+                while (!ran->load() && sampling.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const double held = juce::Time::getMillisecondCounterHiRes() - posted->load();
+                if (held > longestHold.load()) longestHold.store(held);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        Pump(300);
+        PressKey("Escape");
+        const double sent = juce::Time::getMillisecondCounterHiRes();
+        const bool taken = PumpUntil([] { return MotionCtrl::IsHardStop(Ctrl()) || AtRest(); }, 3000);
+        const double takenAfter = juce::Time::getMillisecondCounterHiRes() - sent;
+        Pump(700);
+        sampling.store(false);
+        sampler.join();
+        pinger.join();
+        ASSERT_TRUE(taken) << "the emergency stop was not taken within 3 s";
+        double lastChange = 0.0;
+        for (size_t i = 1; i < samples.size(); ++i)
+            if (samples[i].x != samples[i - 1].x) lastChange = samples[i].ms - sent;
+        std::cout << "[ Escape   ] taken " << takenAfter << " ms after the key was sent, last move " << lastChange
+                  << " ms after it; the window's thread held at most " << longestHold.load() << " ms" << std::endl;
+        EXPECT_LT(lastChange, 300.0) << "the machine moved on " << lastChange << " ms after the key (taken after "
+                                     << takenAfter << " ms; the window's thread held at most " << longestHold.load()
+                                     << " ms)";
+        EXPECT_EQ(pipe.Ask("isestop"), "1\n");
+        EXPECT_TRUE(MenuWindows().empty()) << "the menus stay open";
+        ExpectEmergencyStopThenRelease("Machine > Options open");
+        if (HasFatalFailure()) return;
+    }
 }

@@ -1,6 +1,7 @@
 // The shortcuts page over the dialog's binding rows.
 #include "PageTestSupport.h"
 #include "SettingsTestSupport.h"
+#include "core/CommandIds.h"
 #include "settings/pages/Form_Settings_UserInterfaceShortcuts.h"
 
 using namespace page_test;
@@ -22,6 +23,7 @@ struct ShortcutsFixture : ::testing::Test
         table.Add(200, "Machine/Save", "Save", 0x53);
         table.Add(201, "Machine/Print", "Print");
         table.Add(1144, "Machine/Jog/Jog Axis X-", "Jog Axis X-");
+        table.Add(CommandId::EmergencyStop, "Machine/Emergency Stop", "Emergency Stop", 27);
         CommandBindingTableInstance = &table;
         host = std::make_unique<PageHost>(copy, "024 User interface: Shortcuts");
         page = dynamic_cast<Shortcuts*>(host->Page());
@@ -102,4 +104,40 @@ TEST_F(ShortcutsFixture, MdiPinAndClearing)
     combo->setSelectedId(-1, juce::sendNotificationSync);
     EXPECT_EQ(0, Binding(1144).pin);
     EXPECT_EQ(0, combo->getSelectedId());
+}
+
+// Before, a double click on the emergency stop's key, or a key another row
+// had, left the stop without a key after OK; and its key given to another
+// command only showed the row in colour. Each step is taken or refused with
+// its reason, one after the other, as an operator would try them.
+TEST_F(ShortcutsFixture, TheEmergencyStopKeepsAKeyAndNoOtherCommandTakesIt)
+{
+    ASSERT_NE(nullptr, page);
+    const int64_t ctrl = 2LL << 32, f12 = juce::KeyPress::F12Key;
+    const int estop = CommandId::EmergencyStop;
+    struct Step { const char* what; int id; int64_t key; bool clear; const char* refusal; int64_t estopKey, printKey; };
+    const Step steps[] = {
+        { "Escape to Print", 201, 27, false, "Escape is the emergency stop's key", 27, 0 },
+        { "Ctrl+Escape to Print", 201, ctrl + 27, false, "Ctrl+Escape is the emergency stop's key", 27, 0 },
+        { "no key for the stop", estop, 0, false, "The emergency stop always has a key: it keeps Escape", 27, 0 },
+        { "a double click on the stop's key", estop, 0, true, "The emergency stop always has a key", 27, 0 },
+        { "the stop on Save's key", estop, 0x53, false, "is the key of \"Save\"", 27, 0 },
+        { "F12 to Print", 201, f12, false, "", 27, f12 },
+        { "the stop on Print's F12", estop, f12, false, "is the key of \"Print\"", 27, f12 },
+        { "Print freed", 201, 0, true, "", 27, 0 },
+        { "the stop on F12", estop, f12, false, "", f12, 0 },
+        { "Escape, free now, to Print", 201, 27, false, "", f12, 27 },
+        { "Ctrl+F12 to Print", 201, ctrl + f12, false, "is the emergency stop's key (F12)", f12, 27 },
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        if (s.clear) page->ClearRow(RowOf(s.id));
+        else page->SetKey(RowOf(s.id), s.key);
+        if (*s.refusal == 0) EXPECT_TRUE(page->LastRefusal().isEmpty()) << page->LastRefusal();
+        else EXPECT_TRUE(page->LastRefusal().contains(s.refusal)) << page->LastRefusal();
+        EXPECT_EQ(Binding(estop).key, s.estopKey);
+        EXPECT_EQ(Binding(201).key, s.printKey);
+        EXPECT_FALSE(Binding(estop).keyDuplicate);
+    }
 }
