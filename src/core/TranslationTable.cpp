@@ -193,9 +193,10 @@ bool TranslationTable::LoadLanguage(const juce::String& fileName, juce::String* 
     auto map = std::make_shared<Map>();
     juce::StringArray lines;
     juce::String reason;
-    if (! IsPlainFileName(fileName))
+    // No file name is the built-in English: an empty table, nothing to read.
+    if (fileName.isNotEmpty() && ! IsPlainFileName(fileName))
         reason = "it is no file of the language folder";
-    else
+    else if (fileName.isNotEmpty())
         ReadAllLines(folder.getChildFile(fileName), lines, reason);
     if (why != nullptr)
         *why = reason;

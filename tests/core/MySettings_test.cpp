@@ -232,7 +232,7 @@ TEST_F(MySettingsFile, AFileThatIsNoSettingsFileSaysWhatItIsAndChangesNothing)
         { "<Settings><cnt>5</cnt>", 0, "it is not a well-formed settings document" },
         { "", 0, "it is empty" },
     };
-    ASSERT_TRUE(MySettings::TooLargeText(huge).endsWith("more than the 16.0 MB a settings file may hold"))
+    ASSERT_TRUE(MySettings::TooLargeText(huge).endsWith("more than the 16,777,216 bytes (16.0 MB) a settings file may hold"))
         << MySettings::TooLargeText(huge);
     for (const Case& c : cases)
     {

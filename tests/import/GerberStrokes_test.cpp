@@ -7,6 +7,7 @@
 #include "import/gerber/GerberPolygons.h"
 #include "core/SettingsData.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -128,9 +129,17 @@ TEST(GerberStrokes, WorkFollowsTheCountOfStrokesNotItsSquare)
     ImportTest::DefaultSettings();
     for (const Layout layout : { Layout::Overlapping, Layout::Row })
     {
-        const double small = ConvertSeconds(Strokes(1000, layout));
-        const double large = ConvertSeconds(Strokes(4000, layout));
-        EXPECT_LT(large, 10 * std::max(small, 0.01)) << "layout " << static_cast<int>(layout) << ": " << small << " s, then "
+        // The least of three runs: a busy machine only ever adds to a run's
+        // processor time (cache and page misses). Below 20 ms the figure is
+        // mostly fixed costs, which would make the ratio say nothing.
+        const std::string smallText = Strokes(1000, layout), largeText = Strokes(4000, layout);
+        double small = 1e9, large = 1e9;
+        for (int run = 0; run < 3; ++run)
+        {
+            small = std::min(small, ConvertSeconds(smallText));
+            large = std::min(large, ConvertSeconds(largeText));
+        }
+        EXPECT_LT(large, 10 * std::max(small, 0.02)) << "layout " << static_cast<int>(layout) << ": " << small << " s, then "
                                                      << large << " s";
     }
 }

@@ -108,7 +108,9 @@ TEST(VtRunUdp, AControllerThatStopsAnsweringEndsTheRunWithinItsBound)
     const auto ended = Clock::now();
     const auto s = std::chrono::duration_cast<std::chrono::seconds>(ended - silence.At()).count();
     EXPECT_EQ(status, 1);
-    // A controller closed under a run is reported as a disconnection.
-    EXPECT_TRUE(std::regex_match(out, std::regex("error: (Controller disconnected!|Connection with controller failed\\.)\n"))) << out;
+    // A controller closed under a run is reported as a disconnection, after
+    // the status line's word of why it was given up.
+    EXPECT_TRUE(std::regex_match(out, std::regex("The controller at [0-9.:]+ stopped answering; the connection is lost\\..*\n"
+                                                 "error: (Controller disconnected!|Connection with controller failed\\.)\n"))) << out;
     EXPECT_LT(s, 25);
 }

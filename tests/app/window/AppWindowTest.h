@@ -75,6 +75,22 @@ protected:
         if (dir != juce::File()) dir.deleteRecursively();
     }
 
+    static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
+    /// The network stand-in's X in motor steps.
+    static int32_t FakeX(const FakeUdpController& fake)
+    {
+        int32_t steps[9] = {};
+        fake.Position(steps);
+        return steps[0];
+    }
+    /// How many lines of the window's log hold `text`.
+    static int LogCount(const juce::String& text)
+    {
+        int n = 0;
+        for (const juce::String& line : MainFormInstance->GetLogLines()) n += line.contains(text) ? 1 : 0;
+        return n;
+    }
+
     static void Pump(int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); }
 
     static bool PumpUntil(const std::function<bool()>& done, int ms = 20000)

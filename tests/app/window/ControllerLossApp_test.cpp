@@ -28,19 +28,6 @@ const char* const unknownPosition = "X: ---\nY: ---\nZ: ---\nA: ---\nB: ---\nC: 
 class ControllerLossApp : public AppWindowTest
 {
 protected:
-    static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
-    static int32_t FakeX(const FakeUdpController& fake)
-    {
-        int32_t steps[9] = {};
-        fake.Position(steps);
-        return steps[0];
-    }
-    static int LogCount(const juce::String& text)
-    {
-        int n = 0;
-        for (const juce::String& line : MainFormInstance->GetLogLines()) n += line.contains(text) ? 1 : 0;
-        return n;
-    }
     static juce::String Status() { return MainFormInstance->GetStatusText(); }
     /// The line typed into the MDI line brings up a box: its text, the box closed.
     static juce::String AlertAfterMdi(const juce::String& line)

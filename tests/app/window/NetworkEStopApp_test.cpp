@@ -28,19 +28,6 @@ using Clock = std::chrono::steady_clock;
 class NetworkEStopApp : public AppWindowTest
 {
 protected:
-    static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
-    static int32_t FakeX(const FakeUdpController& fake)
-    {
-        int32_t steps[9] = {};
-        fake.Position(steps);
-        return steps[0];
-    }
-    static int LogCount(const juce::String& text)
-    {
-        int n = 0;
-        for (const juce::String& line : MainFormInstance->GetLogLines()) n += line.contains(text) ? 1 : 0;
-        return n;
-    }
     static bool LogHas(const juce::String& text) { return LogCount(text) > 0; }
     static bool EStopLit() { return Cmd().GetItem(Command::IdEmergencyStop)->ticked; }
 
