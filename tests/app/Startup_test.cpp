@@ -415,8 +415,11 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; })) << AskPipe(pipes, "linecount");
     EXPECT_TRUE(fs::exists(dir / "Profiles" / "Lathe" / "Settings.settings"));
 
-    // Sent again until taken: the paste is off while a preview is built.
-    ASSERT_TRUE(WaitFor([&] { return SendPipe(pipes, "gcode G0 X1|M30") && AskPipe(pipes, "linecount") == "2\n"; }));
+    // Sent once: the pipe holds a paste while the preview before it is
+    // built. A copy sent again would wait in line and replace the file the
+    // second start opens below.
+    ASSERT_TRUE(SendPipe(pipes, "gcode G0 X1|M30"));
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "2\n"; }, 40s)) << AskPipe(pipes, "linecount");
     std::string out2;
     auto second = Start({ "-P", "Lathe", "Samples/Square.nc" });
     const int status2 = Finish(second, out2);
@@ -426,13 +429,11 @@ TEST_F(Install, AProfileSwitchWithAFileOpensItAtFirstAndSecondStartButNotDuringA
     EXPECT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "17\n"; }, 10s));
 
     // A slow move on the simulator keeps the machine busy.
-    ASSERT_TRUE(WaitFor([&] {
-        return SendPipe(pipes, "gcode G1 X40 F60|M30") && AskPipe(pipes, "linecount") == "2\n";
-    }));
-    ASSERT_TRUE(WaitFor([&] {
-        SendPipe(pipes, "start");
-        return AskPipe(pipes, "line") != "-1\n";
-    }));
+    ASSERT_TRUE(SendPipe(pipes, "gcode G1 X40 F60|M30"));
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "linecount") == "2\n"; }, 40s)) << AskPipe(pipes, "linecount");
+    // The start, too, waits in line for the preview of the program it starts.
+    ASSERT_TRUE(SendPipe(pipes, "start"));
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(pipes, "line") != "-1\n"; }, 40s));
     std::string out3;
     auto during = Start({ "-P", "Lathe", "Samples/Mickey.nc" });
     const int status3 = Finish(during, out3);
@@ -514,9 +515,8 @@ TEST_F(Install, AFifoAsTheProgramsLogFileHoldsNeitherTheStopNorTheExit)
     EndOnFailure guard { r.pid };
     std::string out;
     ASSERT_TRUE(WaitFor([&] { return Answering(); }, 30s)) << "the start never got to its pipe";
-    ASSERT_TRUE(WaitFor([&] {
-        return SendPipe(dir, "gcode G1 X5 F600|(logopen,f.txt)|(log,x)|G1 X0|M30") && AskPipe(dir, "linecount") == "5\n";
-    }));
+    ASSERT_TRUE(SendPipe(dir, "gcode G1 X5 F600|(logopen,f.txt)|(log,x)|G1 X0|M30"));
+    ASSERT_TRUE(WaitFor([&] { return AskPipe(dir, "linecount") == "5\n"; }, 40s)) << AskPipe(dir, "linecount");
     const std::string said = (logs / "f.txt").string() + " cannot be opened: a FIFO, not a regular file";
     // Sent again until taken: the start is off while the preview is built.
     EXPECT_TRUE(WaitFor([&] {
