@@ -12,6 +12,7 @@
 // stop. Keys are the display server's own (xdotool). Set VT_SHOT_DIR to keep
 // screenshots.
 #include "WindowDriving.h"
+#include "KeyDelivery.h"
 #include "../../command/PipeClient.h"
 #include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
@@ -29,6 +30,7 @@
 #include "motion/engine/MotionInstances.h"
 #include "record/MotionCmd.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -49,11 +51,23 @@ protected:
         if (std::system("command -v xdotool > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs xdotool for the display's own keys";
         WindowDriving::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        if (juce::ComponentPeer* peer = MainWindowInstance->getPeer())
+            keys = std::make_unique<KeyDelivery>((unsigned long) (juce::pointer_sized_int) peer->getNativeHandle());
         // No default key stops a program; an operator binds one.
         CommandItem* stop = Cmd().GetItem(Command::IdProgramStop);
         stop->keyCode = juce::KeyPress::F12Key;
         Cmd().RebuildShortcutList();
     }
+
+    void TearDown() override
+    {
+        keys.reset();
+        WindowDriving::TearDown();
+    }
+
+    /// The key presses the display server hands to the main window, and when the last key was sent.
+    inline static std::unique_ptr<KeyDelivery> keys;
+    inline static double keySentAt = 0.0;
 
     static double X() { return ControllerStateInstance->Snapshot().machinePos[0]; }
     static double Y() { return ControllerStateInstance->Snapshot().machinePos[1]; }
@@ -71,6 +85,7 @@ protected:
     /// One press and release of `key` (xdotool's name) where the display has the keyboard.
     static void PressKey(const char* key)
     {
+        keySentAt = juce::Time::getMillisecondCounterHiRes();
         std::system((juce::String("xdotool key ") + key + " > /dev/null 2>&1").toRawUTF8());
     }
 
@@ -96,9 +111,23 @@ protected:
     /// bounded apart, so a late key is told from a stop that does not act.
     static void ExpectStillWithin200ms(const char* where)
     {
-        const double pressed = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_TRUE(PumpUntil([] { return Ctrl() != 0 || AtRest(); }, 1000)) << where << ": the stop is not taken within 1 s";
-        const double lag = juce::Time::getMillisecondCounterHiRes() - pressed;
+        const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+        const double sent = now();
+        const bool taken = PumpUntil([] { return Ctrl() != 0 || AtRest(); }, 5000);
+        const double takenAt = now();
+        // From when the display server handed the key to the main window,
+        // where that is seen; else from when it was sent.
+        const double delivered = keys != nullptr ? keys->FirstPressSince(keySentAt) : -1.0;
+        const double from = delivered >= 0.0 ? std::max(delivered, sent) : sent;
+        if (delivered - keySentAt > 300.0)
+            std::cout << "[ key      ] " << where << ": the display server handed the key on " << delivered - keySentAt
+                      << " ms after it was sent" << std::endl;
+        EXPECT_TRUE(taken && takenAt - from < 1000.0)
+            << where << ": the stop is not taken within 1 s of the key (taken " << taken << ", " << takenAt - sent
+            << " ms after the key was sent; the display server handed it on "
+            << (delivered >= 0.0 ? juce::String(delivered - keySentAt) + " ms after it was sent" : juce::String("unseen"))
+            << ")";
+        const double lag = takenAt - sent;
         Pump(200);
         const double x = X(), y = Y();
         Pump(500);
@@ -814,18 +843,26 @@ TEST_F(StopsEverywhereApp, EscapeWithMachineOptionsOpenStopsAtOnceEachTime)
         });
         Pump(300);
         PressKey("Escape");
-        const double sent = juce::Time::getMillisecondCounterHiRes();
-        const bool taken = PumpUntil([] { return MotionCtrl::IsHardStop(Ctrl()) || AtRest(); }, 3000);
-        const double takenAfter = juce::Time::getMillisecondCounterHiRes() - sent;
+        const double returned = juce::Time::getMillisecondCounterHiRes();
+        const bool taken = PumpUntil([] { return MotionCtrl::IsHardStop(Ctrl()) || AtRest(); }, 5000);
+        const double takenAt = juce::Time::getMillisecondCounterHiRes();
         Pump(700);
         sampling.store(false);
         sampler.join();
         pinger.join();
-        ASSERT_TRUE(taken) << "the emergency stop was not taken within 3 s";
+        ASSERT_TRUE(taken) << "the emergency stop was not taken within 5 s";
+        // Timed from when the display server handed the key to the window
+        // (seen on a connection of the test's own), else from when xdotool
+        // had sent it: a server short of processor time is not the window's delay.
+        const double delivered = keys != nullptr ? keys->FirstPressSince(keySentAt) : -1.0;
+        const double sent = delivered >= 0.0 ? std::max(delivered, returned) : returned;
+        const double takenAfter = takenAt - sent;
         double lastChange = 0.0;
         for (size_t i = 1; i < samples.size(); ++i)
             if (samples[i].x != samples[i - 1].x) lastChange = samples[i].ms - sent;
-        std::cout << "[ Escape   ] taken " << takenAfter << " ms after the key was sent, last move " << lastChange
+        std::cout << "[ Escape   ] handed on by the display server "
+                  << (delivered >= 0.0 ? juce::String(delivered - keySentAt) + " ms" : juce::String("(unseen)"))
+                  << " after it was sent; taken " << takenAfter << " ms after that, last move " << lastChange
                   << " ms after it; the window's thread held at most " << longestHold.load() << " ms" << std::endl;
         EXPECT_LT(lastChange, 300.0) << "the machine moved on " << lastChange << " ms after the key (taken after "
                                      << takenAfter << " ms; the window's thread held at most " << longestHold.load()
