@@ -1036,46 +1036,61 @@ TEST_F(SelectedLineApp, TheMovesToTheSelectedLineGoWhereTheOffsetsSetOnTheMdiLin
     SettingsDataInstance.displayAutoReload2 = 1;
 }
 
-// Stopped in the first cut (work Z-2, the tip 2 mm in the material), the
-// second cut's "G1 X80 F300" (row 11, its end X80 Y20 Z-2) selected: Move >
-// To Selected Line first raises Z alone to the program's clearance (work
-// Z8), crosses there, and goes down at the plunge feed to the line's end;
-// no sample moves X or Y with the tip below the clearance.
+// Stopped in the first cut (work Z-2, the tip 2 mm in the material), then
+// Move > To Selected Line to the second cut's "G1 X80 F300" (row 11, its
+// end X80 Y20 Z-2) and, with nothing clicked, to the line the list marks
+// after the stop ("G1 X40 F300", its end further along the same cut): Z
+// first rises alone to the program's clearance (work Z8), X and Y cross
+// there, and Z goes down at the plunge feed to the line's end; no sample
+// moves X or Y with the tip below the clearance.
 TEST_F(SelectedLineApp, MoveToSelectedLineFromAStopInTheCutRisesBeforeItCrosses)
 {
-    Prepare();
-    Open(Program("offsets.nc", offsetProgram));
-    ClickToolbar(startId);
-    // Work Z-2 is machine Z8 with the 10 mm tool.
-    ASSERT_TRUE(PumpUntil([] { return Pos().x > 12.0 && Pos().z < 8.001; }, 30000)) << "the cut did not begin";
-    ClickToolbar(stopId);
-    ASSERT_TRUE(PumpUntil(AtRest, 10000));
-    Pump(300);
-    const Point from = Pos();
-    ASSERT_LT(from.x, 38.0) << "stopped inside the cut";
-    ASSERT_NEAR(from.z, 8.0, 1e-6);
-    RecordProperty("stopped_at_x", juce::String(from.x).toStdString());
-
-    SelectRow(11);
-    const int refused = Choose("Move", "To Selected Line");
-    const std::vector<Sample> trace = SampleRun();
-    Shot("selected-line-from-a-stop-in-the-cut.png");
-    RecordProperty("refused", refused);
-    ASSERT_GT(trace.size(), 20u);
-    const double clearance = 18.0;
-    RecordProperty("lowest_across", juce::String(LowestAcross(trace, from, 80.0, 20.0)).toStdString());
-    EXPECT_EQ(OpenAlert(), nullptr);
-    EXPECT_NEAR(RoseBeforeCrossing(trace, from), clearance, 1e-6) << "X or Y moved before Z rose";
-    EXPECT_GE(LowestAcross(trace, from, 80.0, 20.0), clearance - 1e-6) << "dragged through the work";
-    for (const Sample& s : trace)
+    // `row`: the row clicked, -1 for none.
+    struct Case { const char* name; int row; double x, y; };
+    const Case cases[] = {
+        { "another line selected", 11, 80.0, 20.0 },
+        { "the line marked at the stop", -1, 40.0, 0.0 },
+    };
+    for (const Case& c : cases)
     {
-        if (s.z < clearance - 1e-6 && std::hypot(s.x - from.x, s.y - from.y) > 1e-6)
-            EXPECT_LT(std::hypot(s.x - 80.0, s.y - 20.0), 1e-6) << "below the clearance at X " << s.x << " Y " << s.y;
+        SCOPED_TRACE(c.name);
+        const juce::String key(&c - cases);
+        Prepare();
+        Open(Program("offsets.nc", offsetProgram));
+        ClickToolbar(startId);
+        // Work Z-2 is machine Z8 with the 10 mm tool.
+        ASSERT_TRUE(PumpUntil([] { return Pos().x > 12.0 && Pos().z < 8.001; }, 30000)) << "the cut did not begin";
+        ClickToolbar(stopId);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        Pump(300);
+        const Point from = Pos();
+        ASSERT_LT(from.x, 38.0) << "stopped inside the cut";
+        ASSERT_NEAR(from.z, 8.0, 1e-6);
+        RecordProperty((key + "_stopped_at_x").toStdString(), juce::String(from.x).toStdString());
+
+        if (c.row >= 0) SelectRow(c.row);
+        else ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), 6) << "the list does not mark the line cut at the stop";
+        const int refused = Choose("Move", "To Selected Line");
+        const std::vector<Sample> trace = SampleRun();
+        Shot(("selected-line-from-a-stop-in-the-cut-" + key + ".png").toRawUTF8());
+        RecordProperty((key + "_refused").toStdString(), refused);
+        ASSERT_GT(trace.size(), 20u);
+        const double clearance = 18.0;
+        RecordProperty((key + "_lowest_across").toStdString(),
+                       juce::String(LowestAcross(trace, from, c.x, c.y)).toStdString());
+        EXPECT_EQ(OpenAlert(), nullptr);
+        EXPECT_NEAR(RoseBeforeCrossing(trace, from), clearance, 1e-6) << "X or Y moved before Z rose";
+        EXPECT_GE(LowestAcross(trace, from, c.x, c.y), clearance - 1e-6) << "dragged through the work";
+        for (const Sample& s : trace)
+        {
+            if (s.z < clearance - 1e-6 && std::hypot(s.x - from.x, s.y - from.y) > 1e-6)
+                EXPECT_LT(std::hypot(s.x - c.x, s.y - c.y), 1e-6) << "below the clearance at X " << s.x << " Y " << s.y;
+        }
+        const double down = Descent(trace, c.x, c.y, clearance - 0.5, 8.5);
+        RecordProperty((key + "_plunge_s").toStdString(), juce::String(down).toStdString());
+        EXPECT_GT(down, 3.6 * 0.85) << "faster than the plunge feed";
+        EXPECT_NEAR(Pos().x, c.x, 1e-6);
+        EXPECT_NEAR(Pos().y, c.y, 1e-6);
+        EXPECT_NEAR(Pos().z, 8.0, 1e-6);
     }
-    const double down = Descent(trace, 80.0, 20.0, clearance - 0.5, 8.5);
-    RecordProperty("plunge_s", juce::String(down).toStdString());
-    EXPECT_GT(down, 3.6 * 0.85) << "faster than the plunge feed";
-    EXPECT_NEAR(Pos().x, 80.0, 1e-6);
-    EXPECT_NEAR(Pos().y, 20.0, 1e-6);
-    EXPECT_NEAR(Pos().z, 8.0, 1e-6);
 }
