@@ -881,11 +881,19 @@ protected:
         }
     }
 
+    /// Clicks `row` of the line list. The list may still scroll to the line
+    /// a run ended at when the click comes (once seen under load: the row
+    /// below was hit); a hand then clicks the right row again.
     static void SelectRow(int row)
     {
         juce::ListBox& list = CompGCodeInstance->GetList();
-        list.scrollToEnsureRowIsOnscreen(row);
-        ClickAt(list, list.getRowPosition(row, true).getCentre());
+        for (int attempt = 0; attempt < 3 && CompGCodeInstance->GetSelectedRow() != row; ++attempt)
+        {
+            list.scrollToEnsureRowIsOnscreen(row);
+            Pump(100);
+            ClickAt(list, list.getRowPosition(row, true).getCentre());
+            PumpUntil([row] { return CompGCodeInstance->GetSelectedRow() == row; }, 500);
+        }
         ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
     }
 
