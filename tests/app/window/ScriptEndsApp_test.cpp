@@ -1089,11 +1089,13 @@ TEST_F(SelectedLineApp, MoveToSelectedLineFromAStopInTheCutRisesBeforeItCrosses)
         EXPECT_EQ(OpenAlert(), nullptr);
         EXPECT_NEAR(RoseBeforeCrossing(trace, from), clearance, 1e-6) << "X or Y moved before Z rose";
         EXPECT_GE(LowestAcross(trace, from, c.x, c.y), clearance - 1e-6) << "dragged through the work";
-        for (const Sample& s : trace)
-        {
-            if (s.z < clearance - 1e-6 && std::hypot(s.x - from.x, s.y - from.y) > 1e-6)
-                EXPECT_LT(std::hypot(s.x - c.x, s.y - c.y), 1e-6) << "below the clearance at X " << s.x << " Y " << s.y;
-        }
+        // The first sample off the stop point and off the line's end with the
+        // tip below the clearance, if any.
+        const auto low = std::find_if(trace.begin(), trace.end(), [&](const Sample& s) {
+            return s.z < clearance - 1e-6 && std::hypot(s.x - from.x, s.y - from.y) > 1e-6
+                && std::hypot(s.x - c.x, s.y - c.y) > 1e-6;
+        });
+        EXPECT_TRUE(low == trace.end()) << "below the clearance at X " << low->x << " Y " << low->y << " Z " << low->z;
         const double down = Descent(trace, c.x, c.y, clearance - 0.5, 8.5);
         RecordProperty((key + "_plunge_s").toStdString(), juce::String(down).toStdString());
         EXPECT_GT(down, 3.6 * 0.85) << "faster than the plunge feed";
