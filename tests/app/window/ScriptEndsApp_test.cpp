@@ -1,7 +1,9 @@
 // Two approaches the program builds itself, driven through the window on the
 // simulator: the catch-up of "Start From Selected Line" after a Stop in the
 // middle of a cut, sampled while it moves (its crossing height, the feed it
-// goes down at, the tool change it makes first); and a Home stopped during
+// goes down at, the tool change it makes first); the moves to the selected
+// line with another tool in the spindle, after a zero on the MDI line and
+// from a stop in the cut, sampled the same way; and a Home stopped during
 // its search, then the next MDI line. Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
 #include "command/settings/SettingsHandOut.h"
