@@ -1,7 +1,9 @@
 // Two approaches the program builds itself, driven through the window on the
 // simulator: the catch-up of "Start From Selected Line" after a Stop in the
 // middle of a cut, sampled while it moves (its crossing height, the feed it
-// goes down at, the tool change it makes first); and a Home stopped during
+// goes down at, the tool change it makes first); the moves to the selected
+// line with another tool in the spindle, after a zero on the MDI line and
+// from a stop in the cut, sampled the same way; and a Home stopped during
 // its search, then the next MDI line. Set VT_SHOT_DIR to keep screenshots.
 #include "AppWindowTest.h"
 #include "command/settings/SettingsHandOut.h"
@@ -840,4 +842,267 @@ TEST_F(ScriptEndsApp, TheRiseBeforeTheRestartsToolChangeLeavesTheWorkAfterAG28Be
     ClickToolbar(stopId);
     ASSERT_TRUE(PumpUntil([] { return AtRest() && OpenAlert() == nullptr; }, 10000)) << "the run goes on";
     EXPECT_EQ(Param("_current_tool"), 2.0);
+}
+
+namespace
+{
+// Tool 2's cuts at work Z-2 (rows 0..14): the first along X at Y0, the
+// second along X at Y20; the program crosses at work Z8 and goes down at
+// rapid to Z3 before each plunge.
+const char* offsetProgram = "G21 G90 G17\n"
+                            "G43 H2\n"
+                            "G0 Z8\n"
+                            "G0 X0 Y0\n"
+                            "G0 Z3\n"
+                            "G1 Z-2 F150\n"
+                            "G1 X40 F300\n"
+                            "G0 Z8\n"
+                            "G0 X60 Y20\n"
+                            "G0 Z3\n"
+                            "G1 Z-2 F150\n"
+                            "G1 X80 F300\n"
+                            "G0 Z8\n"
+                            "G0 X0 Y0\n"
+                            "M2\n";
+}
+
+class SelectedLineApp : public ScriptEndsApp
+{
+protected:
+    static constexpr double toolLength = 10.0;
+
+    /// Tool 2 (10 mm) in the spindle with its length in force, no work
+    /// offsets, the machine at X0 Y0 Z35.
+    static void Prepare()
+    {
+        for (const char* line : { "G92.1", "G54", "G10 L2 P1 X0 Y0 Z0", "G49 G53 G0 Z35", "G53 G0 X0 Y0",
+                                  "G10 L1 P2 Z10", "M61 Q2", "G43 H2" })
+        {
+            Mdi(line);
+            ASSERT_TRUE(PumpUntil(AtRest, 10000)) << line;
+        }
+    }
+
+    /// Clicks `row` of the line list. The list may still scroll to the line
+    /// a run ended at when the click comes (once seen under load: the row
+    /// below was hit); a hand then clicks the right row again.
+    static void SelectRow(int row)
+    {
+        juce::ListBox& list = CompGCodeInstance->GetList();
+        for (int attempt = 0; attempt < 3 && CompGCodeInstance->GetSelectedRow() != row; ++attempt)
+        {
+            list.scrollToEnsureRowIsOnscreen(row);
+            Pump(100);
+            ClickAt(list, list.getRowPosition(row, true).getCentre());
+            PumpUntil([row] { return CompGCodeInstance->GetSelectedRow() == row; }, 500);
+        }
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    }
+
+    /// Chooses Machine > `sub` > `item` as a hand does, at once. When the
+    /// path is still being drawn for the offsets now in force the command
+    /// says so and nothing moves; it is chosen again once the path is drawn.
+    /// Returns how often it was refused.
+    static int Choose(const char* sub, const char* item)
+    {
+        int refused = 0;
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            const Point from = Pos();
+            const char* said = "not run: the preview is being redrawn for the offsets now in force";
+            const int saidBefore = LogCount(said);
+            juce::Component* entry = OpenSubmenu("Machine", sub, item);
+            EXPECT_NE(entry, nullptr) << "no Machine > " << sub << " > " << item;
+            if (entry == nullptr) return refused;
+            ClickMenuItem(*entry);
+            Pump(200);
+            if (LogCount(said) == saidBefore) return refused;
+            ++refused;
+            EXPECT_TRUE(MainFormInstance->GetStatusText().contains(said)) << MainFormInstance->GetStatusText();
+            EXPECT_EQ(MotionEngineInstance->GetState(), 0) << "moved while refused";
+            EXPECT_NEAR(Pos().z, from.z, 1e-6) << "moved while refused";
+            EXPECT_NEAR(Pos().x, from.x, 1e-6) << "moved while refused";
+            EXPECT_TRUE(PumpUntil([] {
+                return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current;
+            }, 10000)) << "the path was not drawn again";
+            Pump(100);
+        }
+        ADD_FAILURE() << "refused three times";
+        return refused;
+    }
+
+    /// The highest machine Z reached before X or Y left `from`.
+    static double RoseBeforeCrossing(const std::vector<Sample>& trace, const Point& from)
+    {
+        double highest = from.z;
+        for (const Sample& s : trace)
+        {
+            if (std::hypot(s.x - from.x, s.y - from.y) > 1e-6) break;
+            highest = std::max(highest, s.z);
+        }
+        return highest;
+    }
+};
+
+// A program drawn with no work offset, then zeroed on the MDI line at
+// machine X30 Y20 Z30 (tool 2, 10 mm, in force: work Z0 at machine Z20),
+// with G10 L20 and with G92, the path redrawn by the settings at once or
+// only once a command asks, the line selected after the zero or before. The selected line "G1 X40 F300" (row 6) ends at
+// work X40 Y0 Z-2: machine X70 Y20 Z28 now, X40 Y0 Z8 as first drawn.
+// Move > To Selected Line goes there, rising to the program's clearance
+// (work Z8, machine Z38) before X and Y move, crossing no lower, and down
+// at the plunge feed from there; To Selected Line XY from a tool standing
+// in the cut crosses at the clearance and stays there; Work Position > Selected Line
+// makes where the tool stands read as the line's end. A command chosen
+// before the path was drawn again moves nothing and says so.
+TEST_F(SelectedLineApp, TheMovesToTheSelectedLineGoWhereTheOffsetsSetOnTheMdiLinePutIt)
+{
+    // `selectFirst`: the line is selected before the zero.
+    struct Case { const char* name; const char* zero; int reload; bool selectFirst; };
+    const Case cases[] = {
+        { "G10 L20, path redrawn at once", "G10 L20 P1 X0 Y0 Z0", 1, false },
+        { "G92, path redrawn when asked", "G92 X0 Y0 Z0", 0, false },
+        { "G10 L20, line selected before, path redrawn when asked", "G10 L20 P1 X0 Y0 Z0", 0, true },
+    };
+    const int row = 6;
+    const Point line = { 70.0, 20.0, 28.0 };
+    const double clearance = 38.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::String key(&c - cases);
+        SettingsDataInstance.displayAutoReload2 = c.reload;
+        Prepare();
+        Open(Program("offsets.nc", offsetProgram));
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
+                              10000));
+        Mdi("G53 G0 X30 Y20 Z30");
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && std::fabs(Pos().x - 30.0) < 1e-6; }, 10000));
+        if (c.selectFirst) SelectRow(row);
+        Mdi(c.zero);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        ASSERT_TRUE(PumpUntil([] { return WorkReadout(2) == "0.000"; }, 5000)) << WorkReadout(2);
+        if (!c.selectFirst) SelectRow(row);
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+
+        // The whole move, from the zero point at the work's surface.
+        Point from = Pos();
+        int refused = Choose("Move", "To Selected Line");
+        std::vector<Sample> trace = SampleRun();
+        Shot(("selected-line-after-zero-" + key + ".png").toRawUTF8());
+        RecordProperty((key + "_move_refused").toStdString(), refused);
+        RecordProperty((key + "_move_lowest_across").toStdString(),
+                       juce::String(LowestAcross(trace, from, line.x, line.y)).toStdString());
+        EXPECT_EQ(OpenAlert(), nullptr);
+        EXPECT_NEAR(RoseBeforeCrossing(trace, from), clearance, 1e-6) << "X or Y moved before Z rose";
+        EXPECT_GE(LowestAcross(trace, from, line.x, line.y), clearance - 1e-6) << "crossed below the clearance";
+        EXPECT_GE(Lowest(trace), line.z - 1e-6);
+        EXPECT_NEAR(Pos().x, line.x, 1e-6);
+        EXPECT_NEAR(Pos().y, line.y, 1e-6);
+        EXPECT_NEAR(Pos().z, line.z, 1e-6);
+        Pump(600);
+        EXPECT_EQ(WorkReadout(0), "40.000");
+        EXPECT_EQ(WorkReadout(2), "-2.000");
+        // Below the clearance at the program's plunge feed: 9 mm at 150
+        // mm/min is 3.6 s (at rapid, 0.23 s).
+        const double down = Descent(trace, line.x, line.y, clearance - 0.5, line.z + 0.5);
+        RecordProperty((key + "_move_plunge_s").toStdString(), juce::String(down).toStdString());
+        EXPECT_GT(down, 3.6 * 0.85) << "faster than the plunge feed";
+
+        // The XY form from a tool standing in the other cut (work X10 Y20
+        // Z-2): up to the clearance, across, and no lower.
+        Mdi("G53 G0 X40 Y40");
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && std::fabs(Pos().y - 40.0) < 1e-6; }, 10000));
+        from = Pos();
+        ASSERT_NEAR(from.z, line.z, 1e-6);
+        refused = Choose("Move", "To Selected Line XY");
+        trace = SampleRun();
+        RecordProperty((key + "_xy_refused").toStdString(), refused);
+        EXPECT_EQ(OpenAlert(), nullptr);
+        EXPECT_NEAR(RoseBeforeCrossing(trace, from), clearance, 1e-6) << "X or Y moved before Z rose";
+        EXPECT_GE(LowestAcross(trace, from, line.x, line.y), clearance - 1e-6) << "crossed below the clearance";
+        EXPECT_NEAR(Pos().x, line.x, 1e-6);
+        EXPECT_NEAR(Pos().y, line.y, 1e-6);
+        EXPECT_NEAR(Pos().z, clearance, 1e-6);
+
+        // Work Position > Selected Line elsewhere: where the tool stands
+        // reads as the line's end; nothing moves.
+        Mdi("G53 G0 X50 Y25 Z35");
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && std::fabs(Pos().z - 35.0) < 1e-6; }, 10000));
+        from = Pos();
+        refused = Choose("Work Position", "Selected Line");
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        Pump(600);
+        RecordProperty((key + "_work_refused").toStdString(), refused);
+        EXPECT_EQ(OpenAlert(), nullptr);
+        EXPECT_NEAR(Pos().x, from.x, 1e-6);
+        EXPECT_NEAR(Pos().z, from.z, 1e-6);
+        EXPECT_EQ(WorkReadout(0), "40.000");
+        EXPECT_EQ(WorkReadout(1), "0.000");
+        EXPECT_EQ(WorkReadout(2), "-2.000");
+        Mdi("G92.1");
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+    }
+    SettingsDataInstance.displayAutoReload2 = 1;
+}
+
+// Stopped in the first cut (work Z-2, the tip 2 mm in the material), then
+// Move > To Selected Line to the second cut's "G1 X80 F300" (row 11, its
+// end X80 Y20 Z-2) and, with nothing clicked, to the line the list marks
+// after the stop ("G1 X40 F300", its end further along the same cut): Z
+// first rises alone to the program's clearance (work Z8), X and Y cross
+// there, and Z goes down at the plunge feed to the line's end; no sample
+// moves X or Y with the tip below the clearance.
+TEST_F(SelectedLineApp, MoveToSelectedLineFromAStopInTheCutRisesBeforeItCrosses)
+{
+    // `row`: the row clicked, -1 for none.
+    struct Case { const char* name; int row; double x, y; };
+    const Case cases[] = {
+        { "another line selected", 11, 80.0, 20.0 },
+        { "the line marked at the stop", -1, 40.0, 0.0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::String key(&c - cases);
+        Prepare();
+        Open(Program("offsets.nc", offsetProgram));
+        ClickToolbar(startId);
+        // Work Z-2 is machine Z8 with the 10 mm tool.
+        ASSERT_TRUE(PumpUntil([] { return Pos().x > 12.0 && Pos().z < 8.001; }, 30000)) << "the cut did not begin";
+        ClickToolbar(stopId);
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        Pump(300);
+        const Point from = Pos();
+        ASSERT_LT(from.x, 38.0) << "stopped inside the cut";
+        ASSERT_NEAR(from.z, 8.0, 1e-6);
+        RecordProperty((key + "_stopped_at_x").toStdString(), juce::String(from.x).toStdString());
+
+        if (c.row >= 0) SelectRow(c.row);
+        else ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), 6) << "the list does not mark the line cut at the stop";
+        const int refused = Choose("Move", "To Selected Line");
+        const std::vector<Sample> trace = SampleRun();
+        Shot(("selected-line-from-a-stop-in-the-cut-" + key + ".png").toRawUTF8());
+        RecordProperty((key + "_refused").toStdString(), refused);
+        ASSERT_GT(trace.size(), 20u);
+        const double clearance = 18.0;
+        RecordProperty((key + "_lowest_across").toStdString(),
+                       juce::String(LowestAcross(trace, from, c.x, c.y)).toStdString());
+        EXPECT_EQ(OpenAlert(), nullptr);
+        EXPECT_NEAR(RoseBeforeCrossing(trace, from), clearance, 1e-6) << "X or Y moved before Z rose";
+        EXPECT_GE(LowestAcross(trace, from, c.x, c.y), clearance - 1e-6) << "dragged through the work";
+        // The first sample off the stop point and off the line's end with the
+        // tip below the clearance, if any.
+        const auto low = std::find_if(trace.begin(), trace.end(), [&](const Sample& s) {
+            return s.z < clearance - 1e-6 && std::hypot(s.x - from.x, s.y - from.y) > 1e-6
+                && std::hypot(s.x - c.x, s.y - c.y) > 1e-6;
+        });
+        EXPECT_TRUE(low == trace.end()) << "below the clearance at X " << low->x << " Y " << low->y << " Z " << low->z;
+        const double down = Descent(trace, c.x, c.y, clearance - 0.5, 8.5);
+        RecordProperty((key + "_plunge_s").toStdString(), juce::String(down).toStdString());
+        EXPECT_GT(down, 3.6 * 0.85) << "faster than the plunge feed";
+        EXPECT_NEAR(Pos().x, c.x, 1e-6);
+        EXPECT_NEAR(Pos().y, c.y, 1e-6);
+        EXPECT_NEAR(Pos().z, 8.0, 1e-6);
+    }
 }

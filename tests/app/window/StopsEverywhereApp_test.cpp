@@ -873,3 +873,71 @@ TEST_F(StopsEverywhereApp, EscapeWithMachineOptionsOpenStopsAtOnceEachTime)
         if (HasFatalFailure()) return;
     }
 }
+
+// The emergency-stop key at a hold (the toolbar's Pause during a cut) with
+// each menu of the menu bar open, and with its deepest submenu the window
+// offers then open (every depth from one to four): it engages at once,
+// closes the menus, the log keeps it and the application answers its pipe.
+// Each case holds a run of its own, from the same place. (Every one of the
+// 36 menus and submenus a hold offers took 95 s on a loaded machine; the
+// menus differ in their items, not in how they take the key, and every one
+// of them is walked while the machine moves.)
+TEST_F(StopsEverywhereApp, TheEmergencyStopKeyActsWithEachMenuAndItsDeepestSubmenuOpenAtAHold)
+{
+    const juce::File program = Program("held.nc", "G21 G90\nG0 X20 Y20\nG1 X120 F600\nM30\n");
+    auto hold = [&] {
+        ASSERT_TRUE(PumpUntil([] { return AtRest() && Ctrl() == 0; }, 5000));
+        if (!StoreText().contains("X120")) Open(program);
+        ClickToolbar(Command::IdProgramStart);
+        ASSERT_TRUE(PumpUntil([] { return X() > 22.0; }, 10000)) << "the cut did not begin";
+        ClickStopOrPause(Command::IdProgramPause, "run");
+        ExpectAskedAtOnceThenAtRest("the hold", [] { return Ctrl() == MotionCmd::CtrlPause; });
+    };
+    hold();
+    if (HasFatalFailure()) return;
+    // Each top menu (the walk lists it before its submenus), then the
+    // first of its deepest submenus.
+    std::vector<MenuPath> menus;
+    MenuPath deepest;
+    for (const MenuPath& path : OfferedMenus())
+    {
+        if (path.size() == 1)
+        {
+            if (deepest.size() > 1) menus.push_back(deepest);
+            menus.push_back(path);
+            deepest = path;
+        }
+        else if (path.size() > deepest.size())
+            deepest = path;
+    }
+    if (deepest.size() > 1) menus.push_back(deepest);
+    ASSERT_GE(menus.size(), 8u);
+    size_t depth = 0;
+    for (const MenuPath& path : menus) depth = std::max(depth, (size_t) path.size());
+    EXPECT_GE(depth, 4u) << "no submenu four levels deep";
+    juce::StringArray names;
+    for (const MenuPath& path : menus) names.add(path.joinIntoString(" > "));
+    RecordProperty("menus", names.joinIntoString("; ").toStdString());
+    PipeClient pipe(dir);
+    bool first = true;
+    for (const MenuPath& menu : menus)
+    {
+        const juce::String name = menu.joinIntoString(" > ");
+        SCOPED_TRACE(name);
+        if (!first) hold();
+        first = false;
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(OpenMenuPath(menu)) << "could not open it";
+        ASSERT_EQ(Ctrl(), MotionCmd::CtrlPause) << "the hold ended";
+        const int logged = EmergencyStopsLogged();
+        const double x = X();
+        PressKey("Escape");
+        EXPECT_TRUE(PumpUntil([] { return MotionCtrl::IsHardStop(Ctrl()); }, 1000)) << "not taken within 1 s";
+        EXPECT_EQ(pipe.Ask("isestop"), "1\n") << "the pipe does not answer, or the stop is not engaged";
+        EXPECT_TRUE(MenuWindows().empty()) << "the menus stay open";
+        EXPECT_TRUE(PumpUntil([&] { return EmergencyStopsLogged() > logged; }, 2000)) << "the log lacks the stop";
+        EXPECT_EQ(X(), x) << "moved from the hold";
+        ExpectEmergencyStopThenRelease(name.toRawUTF8());
+        if (HasFatalFailure()) return;
+    }
+}
