@@ -45,6 +45,22 @@ struct Sample
 class ScriptEndsApp : public AppWindowTest
 {
 protected:
+    /// Clicks `row` of the line list. The list may still scroll to the line
+    /// a run ended at when the click comes (once seen under load: the row
+    /// below was hit); a hand then clicks the right row again.
+    static void SelectRow(int row)
+    {
+        juce::ListBox& list = CompGCodeInstance->GetList();
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || CompGCodeInstance->GetSelectedRow() != row); ++attempt)
+        {
+            list.scrollToEnsureRowIsOnscreen(row);
+            Pump(100);
+            ClickAt(list, list.getRowPosition(row, true).getCentre());
+            PumpUntil([row] { return CompGCodeInstance->GetSelectedRow() == row; }, 500);
+        }
+        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    }
+
     static constexpr int startId = 228, stopId = 229, homeId = 1004, leftToolbar = 1;
 
     void PrepareProfile() override
@@ -189,10 +205,8 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineCrossesAboveTheWorkAndEntersAtTheFeed
         ASSERT_TRUE(PumpUntil(AtRest));
         const double startZ = Pos().z;
 
-        juce::ListBox& list = CompGCodeInstance->GetList();
         const int row = 6;   // "G1 X50 Y50": it starts where "G1 X50 Y40" ends
-        ClickAt(list, list.getRowPosition(row, true).getCentre());
-        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+        SelectRow(row);
         StartFromSelectedLine();
         const std::vector<Sample> trace = SampleRun();
         Shot((juce::String("start-from-line-") + from + ".png").toRawUTF8());
@@ -269,10 +283,8 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineGoesDownAtTheProgramsPlungeFeed)
     ASSERT_TRUE(PumpUntil(AtRest, 10000));
     ASSERT_LT(Pos().y, 29.0) << "stopped inside the cut";
 
-    juce::ListBox& list = CompGCodeInstance->GetList();
     const int row = 5;   // "G1 X50 F700"
-    ClickAt(list, list.getRowPosition(row, true).getCentre());
-    ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    SelectRow(row);
     StartFromSelectedLine();
     const std::vector<Sample> trace = SampleRun();
     Shot("start-from-line-plunge.png");
@@ -310,10 +322,8 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineChangesToTheProgramsToolFirst)
     Open(Program("tools.nc", toolProgram));
     const Point before = Pos();
 
-    juce::ListBox& list = CompGCodeInstance->GetList();
     const int row = 6;   // "G1 Y20"
-    ClickAt(list, list.getRowPosition(row, true).getCentre());
-    ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    SelectRow(row);
     StartFromSelectedLine();
     ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no tool-change prompt";
     EXPECT_TRUE(OpenAlert()->getDescription().contains("Change tool 2 to 3")) << OpenAlert()->getDescription();
@@ -384,7 +394,6 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolC
         { "tool 2 10 mm, tool 3 25 mm", 10, 25, 40, 20, 30, 24, 28 },
         { "tool 2 25 mm, travel to Z28", 25, 10, 28, -1, 0, 0, 0 },
     };
-    juce::ListBox& list = CompGCodeInstance->GetList();
     const int row = 12;   // "G1 X30 F500"
     for (const Case& c : cases)
     {
@@ -418,8 +427,7 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolC
 
         if (c.promptZ < 0)
         {
-            ClickAt(list, list.getRowPosition(row, true).getCentre());
-            ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+            SelectRow(row);
             StartFromSelectedLine();
             ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "nothing said";
             const juce::String said = OpenAlert()->getDescription();
@@ -452,8 +460,7 @@ TEST_F(ScriptEndsApp, StartFromSelectedLineLiftsTheToolOutOfTheCutBeforeTheToolC
                 ASSERT_EQ(Param("_current_tool"), 2.0);
             }
             const Point from = Pos();
-            ClickAt(list, list.getRowPosition(row, true).getCentre());
-            ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+            SelectRow(row);
             StartFromSelectedLine();
             const std::vector<Sample> toPrompt = SampleRun([] { return OpenAlert() != nullptr || AtRest(); });
             ASSERT_NE(OpenAlert(), nullptr) << "no tool-change prompt";
@@ -570,8 +577,7 @@ TEST_F(ScriptEndsApp, StartFromALineAboveTheClearanceComesDownAtRapidFirst)
         ASSERT_TRUE(PumpUntil([] { return AtRest() && std::fabs(Pos().z - 20.0) < 1e-6; }, 10000)) << "Z " << Pos().z;
         Open(Program((juce::String(c.name) + ".nc").toRawUTF8(), c.program));
         juce::ListBox& list = CompGCodeInstance->GetList();
-        ClickAt(list, list.getRowPosition(row, true).getCentre());
-        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+        SelectRow(row);
         if (c.bookmark)
         {
             juce::Component* toggle = OpenSubmenu("Program", "Bookmarks", "Toggle");
@@ -605,7 +611,10 @@ TEST_F(ScriptEndsApp, StartFromALineAboveTheClearanceComesDownAtRapidFirst)
         for (const Sample& s : trace)
         {
             over = over || std::hypot(s.x - c.x, s.y) < 1e-6;
-            if (!over && std::hypot(s.x, s.y) > 1e-6) EXPECT_GE(s.z, 20.0 - 1e-6) << "crossed low at X " << s.x;
+            if (!over && std::hypot(s.x, s.y) > 1e-6)
+            {
+                EXPECT_GE(s.z, 20.0 - 1e-6) << "crossed low at X " << s.x;
+            }
         }
         EXPECT_NEAR(Pos().x, c.x, 1e-6);
         EXPECT_NEAR(Pos().y, c.x, 1e-6);
@@ -703,7 +712,6 @@ TEST_F(ScriptEndsApp, MoveToSelectedLineAccountsForTheToolInTheSpindle)
           "the selected line is cut with tool 3 at length 10.000 mm, the length in force for it is 0.000 mm" },
         { "tool 3 10 mm in the spindle with its length", 25, 10, 3, 3, false, "" },
     };
-    juce::ListBox& list = CompGCodeInstance->GetList();
     const int row = 12;   // "G1 X30 F500"
     for (const Case& c : cases)
     {
@@ -712,7 +720,7 @@ TEST_F(ScriptEndsApp, MoveToSelectedLineAccountsForTheToolInTheSpindle)
         const double spindleLength = c.spindle == 2 ? c.length2 : c.length3;
         // Where the spindle's tip is at the line's depth: no sample lower.
         const double tipAtDepth = -1.0 + spindleLength;
-        for (const juce::String line : { juce::String("G49 G53 G0 Z0"), juce::String("G53 G0 X0 Y0"),
+        for (const juce::String& line : { juce::String("G49 G53 G0 Z0"), juce::String("G53 G0 X0 Y0"),
                                          "G10 L1 P2 Z" + juce::String(c.length2), "G10 L1 P3 Z" + juce::String(c.length3),
                                          "M61 Q" + juce::String(c.spindle),
                                          c.h > 0 ? "G43 H" + juce::String(c.h) : juce::String("G49"),
@@ -724,8 +732,7 @@ TEST_F(ScriptEndsApp, MoveToSelectedLineAccountsForTheToolInTheSpindle)
         Open(Program("two-tools.nc", twoToolProgram));
         ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
                               10000));
-        ClickAt(list, list.getRowPosition(row, true).getCentre());
-        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+        SelectRow(row);
 
         struct Command { const char* sub; const char* item; };
         for (const Command& command : { Command{ "Move", "To Selected Line" }, Command{ "Work Position", "Selected Line" } })
@@ -818,13 +825,11 @@ TEST_F(ScriptEndsApp, TheRiseBeforeTheRestartsToolChangeLeavesTheWorkAfterAG28Be
     Open(program);
     ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->CheckPlacement(false) == GCode_Loader::Placement::Current; },
                           10000));
-    juce::ListBox& list = CompGCodeInstance->GetList();
     int row = -1;
     for (int r = 0; r < CompGCodeInstance->GetLineCount() && row < 0; ++r)
         if (CompGCodeInstance->GetProgram()->GetLineText(r).trim() == "N110 Y35.") row = r;
     ASSERT_GE(row, 0) << "no N110";
-    ClickAt(list, list.getRowPosition(row, true).getCentre());
-    ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
+    SelectRow(row);
     const Point from = Pos();
     StartFromSelectedLine();
     const std::vector<Sample> toPrompt = SampleRun([] { return OpenAlert() != nullptr || AtRest(); });
@@ -881,22 +886,6 @@ protected:
             Mdi(line);
             ASSERT_TRUE(PumpUntil(AtRest, 10000)) << line;
         }
-    }
-
-    /// Clicks `row` of the line list. The list may still scroll to the line
-    /// a run ended at when the click comes (once seen under load: the row
-    /// below was hit); a hand then clicks the right row again.
-    static void SelectRow(int row)
-    {
-        juce::ListBox& list = CompGCodeInstance->GetList();
-        for (int attempt = 0; attempt < 3 && CompGCodeInstance->GetSelectedRow() != row; ++attempt)
-        {
-            list.scrollToEnsureRowIsOnscreen(row);
-            Pump(100);
-            ClickAt(list, list.getRowPosition(row, true).getCentre());
-            PumpUntil([row] { return CompGCodeInstance->GetSelectedRow() == row; }, 500);
-        }
-        ASSERT_EQ(CompGCodeInstance->GetSelectedRow(), row);
     }
 
     /// Chooses Machine > `sub` > `item` as a hand does, at once. When the
