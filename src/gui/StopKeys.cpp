@@ -1,4 +1,5 @@
 #include "gui/StopKeys.h"
+#include "gui/InputCatchUp.h"
 #include "gui/MainWindow.h"
 #include "gui/MyDocumentWindow.h"
 #include "gui/toolbars/MyToolbarItemFactory.h"
@@ -114,6 +115,9 @@ void StopKeys::Install()
     StopKeys& keys = Instance();
     if (keys.installed) return;
     juce::Desktop::getInstance().addFocusChangeListener(&keys);
+    // A key the display connection read but the window did not see yet would
+    // stop nothing until then.
+    InputCatchUp::Start();
     keys.installed = true;
 }
 
@@ -123,6 +127,7 @@ void StopKeys::Uninstall()
     StopKeys& keys = Instance();
     if (!keys.installed) return;
     juce::Desktop::getInstance().removeFocusChangeListener(&keys);
+    InputCatchUp::Stop();
     keys.installed = false;
 }
 

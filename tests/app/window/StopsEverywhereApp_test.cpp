@@ -13,6 +13,7 @@
 // screenshots.
 #include "WindowDriving.h"
 #include "KeyDelivery.h"
+#include "DisplayReader.h"
 #include "../../command/PipeClient.h"
 #include "command/dispatch/Command.h"
 #include "controller/ControllerInstances.h"
@@ -940,4 +941,44 @@ TEST_F(StopsEverywhereApp, TheEmergencyStopKeyActsWithEachMenuAndItsDeepestSubme
         ExpectEmergencyStopThenRelease(name.toRawUTF8());
         if (HasFatalFailure()) return;
     }
+}
+
+// Before, a key press another reader of the window's display connection had
+// read into the connection's queue waited there until more bytes came: with
+// Machine > Options > Override > Feed open while the machine moved, the
+// emergency-stop key acted 45 to 830 ms late (median about 200 ms) when the
+// connection was read once every pump, and once in CI over 1.7 s. Here the
+// connection is read so between the window's turns, as a timer's round trip
+// reads it.
+TEST_F(StopsEverywhereApp, AKeyAnotherReaderTookFromTheDisplayStillStopsAtOnce)
+{
+    Open(Program("circles.nc", circles));
+    std::vector<double> lags;
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE("round " + juce::String(round + 1));
+        ASSERT_TRUE(PumpUntil(AtRest));
+        ClickToolbar(Command::IdProgramStart);
+        ASSERT_TRUE(PumpUntil([] { return MotionEngineInstance->GetState() != 0; }, 5000)) << "the run did not start";
+        ASSERT_TRUE(OpenMenuPath(MenuPath({ "Machine", "Options", "Override", "Feed" }))) << "could not open it";
+        ExpectMoving("Machine > Options > Override > Feed");
+        PressKey("Escape");
+        const double sent = juce::Time::getMillisecondCounterHiRes();
+        const bool taken = PumpUntil([] {
+            ReadTheWindowsDisplayConnection();
+            return MotionCtrl::IsHardStop(Ctrl()) || AtRest();
+        }, 5000);
+        lags.push_back(juce::Time::getMillisecondCounterHiRes() - sent);
+        EXPECT_TRUE(taken) << "the emergency stop was not taken";
+        EXPECT_LT(lags.back(), 1000.0) << "the key waited";
+        EXPECT_TRUE(PumpUntil([] { return MenuWindows().empty(); }, 2000)) << "the menus stay open";
+        ExpectEmergencyStopThenRelease("Machine > Options > Override > Feed");
+        if (HasFatalFailure()) return;
+    }
+    std::sort(lags.begin(), lags.end());
+    std::cout << "[ Escape   ] taken after";
+    for (const double lag : lags) std::cout << " " << juce::roundToInt(lag);
+    std::cout << " ms" << std::endl;
+    // The catch-up's tick, not the next bytes by chance.
+    EXPECT_LT(lags[lags.size() / 2], 100.0) << "the key waited in the display connection's queue";
 }
