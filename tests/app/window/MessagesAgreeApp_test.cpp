@@ -10,10 +10,14 @@
 #include "gui/GuiInstances.h"
 #include "gui/MainForm.h"
 #include "gui/gcodelist/Comp_GCode.h"
+#include "core/SettingsData.h"
+#include "preview/GCode_Loader.h"
+#include "preview/PreviewInstances.h"
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -32,23 +36,74 @@ protected:
         return juce::String(client.Ask(query)).trim().toStdString();
     }
     static double At(int axis) { return ControllerStateInstance->Snapshot().machinePos[axis]; }
+    static bool AtRest() { return MotionEngineInstance->GetState() == 0 && !Command::IsMachineBusy(); }
+    static void Mdi(const juce::String& text)
+    {
+        ASSERT_TRUE(PumpUntil(AtRest));
+        Pump(100);
+        TypeLine(CompGCodeInstance->GetMDI(), text);
+        ASSERT_TRUE(CompGCodeInstance->GetMDI().getText().isEmpty()) << text << " was not taken";
+        ASSERT_TRUE(PumpUntil(AtRest, 20000)) << text << " did not end";
+    }
 };
 
-TEST_F(MessagesAgreeApp, SharedTwoFixtures)
+// A run that sets a fixture's offsets (G10 L2) and ends at a travel limit:
+// the list is drawn again with the new offsets after the run, and it shows the
+// line the alert names (the move that would cross the limit, after one that
+// ends on it), not the line selected before the drawing began. Before: the
+// alert said "Program line 17" of the two-fixture program while the list
+// marked line 16.
+TEST_F(MessagesAgreeApp, ARunThatSetsOffsetsMarksTheLineItsLimitAlertNames)
 {
-    const juce::File program = juce::File(VT_SHARED_DATA_DIR).getChildFile("gcode/post-style/two-fixtures.nc");
-    if (!program.existsAsFile()) GTEST_SKIP() << "no shared data";
-    Open(program);
-    ClickToolbar(Command::IdProgramStart);
-    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no tool-change prompt";
-    std::printf("first: %s\n", OpenAlert()->getDescription().toRawUTF8());
-    Answer("OK");
-    juce::AlertWindow* alert = nullptr;
-    PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 60000);
-    ASSERT_NE(alert, nullptr);
-    std::printf("alert: %s\n", alert->getDescription().toRawUTF8());
-    std::printf("row %d X %g Y %g Z %g\n", CompGCodeInstance->GetSelectedRow(), At(0), At(1), At(2));
-    std::printf("line %s\n", Ask("line").c_str());
-    Shot("two-fixtures.png");
+    const double limitX = SettingsDataInstance.motionLimitPos[0];
+    ASSERT_EQ(SettingsDataInstance.motionLimitPosAct[0], 1);
+    const juce::String offset(limitX - 20.0, 3);
+    const juce::String fixture = "G21 G90 G17\n"
+                                 "G10 L2 P2 X" + offset + " Y10 Z0\n"
+                                 "G55 G0 X0 Y0\n"
+                                 "G1 Z-1 F3000\n"
+                                 "G1 X20\n"          // on the limit
+                                 "G1 Y5\n"
+                                 "G1 X40\n"          // would cross it
+                                 "G1 Y0\n"
+                                 "G54\nM30\n";
+    struct Case
+    {
+        const char* name;
+        juce::File program;
+        bool toolPrompt;
+        int line;   ///< 1-based, as the alert says it
+    };
+    std::vector<Case> cases { { "fixture", Program("fixture.nc", fixture.toRawUTF8()), false, 7 } };
+    const juce::File shared = juce::File(VT_SHARED_DATA_DIR).getChildFile("gcode/post-style/two-fixtures.nc");
+    if (shared.existsAsFile()) cases.push_back({ "two-fixtures.nc", shared, true, 17 });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mdi("G21 G90 G54 G53 G0 X0 Y0 Z0");
+        Open(c.program);
+        ClickToolbar(Command::IdProgramStart);
+        if (c.toolPrompt)
+        {
+            ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 10000)) << "no tool-change prompt";
+            ASSERT_TRUE(OpenAlert()->getDescription().contains("Change tool")) << OpenAlert()->getDescription();
+            Answer("OK");
+        }
+        juce::AlertWindow* alert = nullptr;
+        ASSERT_TRUE(PumpUntil([&alert] { return (alert = OpenAlert()) != nullptr; }, 60000)) << "no alert";
+        const juce::String said = alert->getDescription();
+        EXPECT_TRUE(said.contains("Machine limit reached. Axis X, positive limit. Program line " + juce::String(c.line) + "."))
+            << said;
+        EXPECT_NEAR(At(0), limitX, 1e-6) << "the machine stands on the limit";
+        // The list is drawn again meanwhile; it comes back with that line.
+        EXPECT_TRUE(PumpUntil([&c] { return CompGCodeInstance->GetSelectedRow() == c.line - 1; }, 5000))
+            << "row " << CompGCodeInstance->GetSelectedRow() + 1 << " marked";
+        Shot("limit-after-offsets.png");
+        Answer("OK");
+        ASSERT_TRUE(PumpUntil(AtRest, 10000));
+        ASSERT_TRUE(PumpUntil([] { return GCode_LoaderInstance->IsLoaded() && !MainFormInstance->IsBusy(); }, 20000));
+        Pump(500);
+        EXPECT_EQ(CompGCodeInstance->GetSelectedRow(), c.line - 1) << "row " << CompGCodeInstance->GetSelectedRow() + 1;
+    }
 }
 } // namespace
