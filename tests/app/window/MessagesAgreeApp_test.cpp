@@ -10,6 +10,11 @@
 #include "gui/GuiInstances.h"
 #include "gui/MainForm.h"
 #include "gui/gcodelist/Comp_GCode.h"
+#include "gui/layout/Layout_MainLeft.h"
+#include "gui/panels/Comp_PositionTab.h"
+#include "app/AppStartup.h"
+#include "app/startup/MachineStartup.h"
+#include "core/Profile.h"
 #include "core/SettingsData.h"
 #include "preview/GCode_Loader.h"
 #include "preview/PreviewInstances.h"
@@ -105,5 +110,51 @@ TEST_F(MessagesAgreeApp, ARunThatSetsOffsetsMarksTheLineItsLimitAlertNames)
         Pump(500);
         EXPECT_EQ(CompGCodeInstance->GetSelectedRow(), c.line - 1) << "row " << CompGCodeInstance->GetSelectedRow() + 1;
     }
+}
+
+// A G92 offset set through the pipe is kept across an exit and a restart:
+// the parameters file holds it, and from the first answer and the first
+// number on the readout the pipe and the window show the work position with
+// it. Before: after the restart both showed X 0 (the offset not in force)
+// until the engine's next run, though "_workoff_x" read -10.
+TEST_F(MessagesAgreeApp, AG92OffsetIsInForceFromTheFirstAnswerAfterARestart)
+{
+    ASSERT_TRUE(PumpUntil(AtRest));
+    const double machineX = At(0);
+    SendToPipe("mdi G92 X10");
+    ASSERT_TRUE(PumpUntil([this] { return Ask("posx") == "10.000000"; }, 10000)) << Ask("posx");
+    ASSERT_TRUE(PumpUntil(AtRest));
+
+    // The exit writes the offset to the profile's parameters file.
+    AppStartup::Stop();
+    running = false;
+    const juce::String saved = Command::GetProfileFolder().getChildFile("Parameters.txt").loadFileAsString();
+    EXPECT_TRUE(saved.contains("_workoff_x -10.0\n")) << saved;
+
+    MachineStartup::Start();
+    Profile::Prepare(dir.getChildFile("vantrello"), {});
+    AppStartup::StartWindow(false);
+    running = true;
+    // Asked at once, as a script started with the program asks.
+    EXPECT_EQ(Ask("posx"), "10.000000");
+    EXPECT_EQ(Ask("param _workoff_x"), "-10.000000");
+    // Every number the readout shows from its first is the same.
+    Comp_PositionTab& tabs = MainFormInstance->GetLayoutMain().GetLayoutMainLeft().GetPositionTab();
+    tabs.setCurrentTabIndex(0);
+    juce::StringArray shown;
+    PumpUntil([&] {
+        const juce::String text = tabs.GetWorkPage().GetPanel(0)->GetValueText();
+        if (text.containsAnyOf("0123456789") && !shown.contains(text)) shown.add(text);
+        return ControllerStateInstance->IsConnected() && ControllerStateInstance->Snapshot().firmwareAccepted
+            && shown.size() > 0;
+    }, 20000);
+    Pump(1500);
+    const juce::String last = tabs.GetWorkPage().GetPanel(0)->GetValueText();
+    if (!shown.contains(last)) shown.add(last);
+    EXPECT_EQ(shown, juce::StringArray(juce::String(10.0, SettingsDataInstance.displayNumberOfDecimals)))
+        << shown.joinIntoString(" | ");
+    EXPECT_NEAR(At(0), machineX, 1e-9);
+    EXPECT_EQ(Ask("posx"), "10.000000");
+    Shot("g92-after-restart.png");
 }
 } // namespace
