@@ -157,4 +157,62 @@ TEST_F(MessagesAgreeApp, AG92OffsetIsInForceFromTheFirstAnswerAfterARestart)
     EXPECT_EQ(Ask("posx"), "10.000000");
     Shot("g92-after-restart.png");
 }
+
+// A key-binding file with two lines the start cannot read: standard output
+// carries each problem once from the log, then the start-up alert's record;
+// the status line shows the first, the log holds both once. Before: the
+// first problem was printed a second time by the status line's echo.
+class KeysProblemsOnStdout : public WindowDriving
+{
+protected:
+    std::string out;
+    void SetUp() override
+    {
+        testing::internal::CaptureStdout();
+        WindowDriving::SetUp();
+        if (IsSkipped() || HasFatalFailure()) out = testing::internal::GetCapturedStdout();
+    }
+    void PrepareProfile() override
+    {
+        const juce::File keys = Command::GetProfileFolder().getChildFile("Keys.txt");
+        ASSERT_TRUE(keys.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE(keys.replaceWithText("first bad line\nView/Top View=268435646\nsecond bad line\n", false, false, "\n"));
+    }
+};
+
+TEST_F(KeysProblemsOnStdout, EachProblemIsPrintedOnce)
+{
+    ASSERT_TRUE(PumpUntil([] { return OpenAlert() != nullptr; }, 5000)) << "no start-up alert";
+    const juce::String alertText = OpenAlert()->getDescription();
+    Pump(1000);
+    out = testing::internal::GetCapturedStdout();
+    const juce::String path = Command::GetProfileFolder().getChildFile("Keys.txt").getFullPathName();
+    const juce::String problems[] = {
+        "Key binding skipped in " + path + ", line 1: it has no \"=\" between a command and its key.",
+        "Key binding skipped in " + path + ", line 3: it has no \"=\" between a command and its key.",
+    };
+    juce::StringArray lines;
+    lines.addLines(juce::String::fromUTF8(out.c_str()));
+    // Up to the alert's record, which repeats the alert's whole text.
+    int record = -1;
+    for (int i = 0; i < lines.size() && record < 0; ++i)
+        if (lines[i].startsWith("Start-up: Key binding")) record = i;
+    ASSERT_GE(record, 0) << out;
+    EXPECT_EQ(lines[record], "Start-up: " + problems[0]) << out;
+    for (const juce::String& problem : problems)
+    {
+        int printed = 0;
+        for (int i = 0; i < record; ++i) printed += lines[i] == problem ? 1 : 0;
+        EXPECT_EQ(printed, 1) << problem << "\n" << out;
+        int logged = 0;
+        for (const juce::String& line : MainFormInstance->GetLogLines()) logged += line == problem ? 1 : 0;
+        EXPECT_EQ(logged, 1) << problem;
+        EXPECT_TRUE(alertText.contains(problem)) << alertText;
+    }
+    int afterRecord = 0;
+    for (int i = record + 1; i < lines.size(); ++i) afterRecord += lines[i] == problems[0] ? 1 : 0;
+    EXPECT_EQ(afterRecord, 0) << out;
+    EXPECT_EQ(MainFormInstance->GetStatusText(), problems[0]);
+    Answer("OK");
+}
 } // namespace
