@@ -337,7 +337,15 @@ void ReportStartupProblems(const MachineInterpreter::FileNotes& tableLines)
     for (const juce::String& note : Profile::TakeNotes()) AppServices::LogAdd(note.toStdString());
     juce::StringArray shown = Profile::TakeProblems();
     shown.addArray(KeysFile::TakeProblems());
-    for (const juce::String& problem : shown) AppServices::LogAdd(problem.toStdString());
+    // The status line shows the first problem as soon as it is logged,
+    // before the next: its echo into the log finds it the log's last line
+    // and leaves it out, so standard output carries each problem once.
+    for (int i = 0; i < shown.size(); ++i)
+    {
+        AppServices::LogAdd(shown[i].toStdString());
+        if (i == 0) AppServices::SetStatusText(shown[0].upToFirstOccurrenceOf("\n", false, false).toStdString());
+    }
+    const bool statusShown = !shown.isEmpty();
     if (!tableLines.notRead.empty())
         shown.add(Listed(Translation::TrFormat("%d lines of the profile's tables can not be read. They are kept in their "
                                                "files as they are, and a tool or coordinate system they name is "
@@ -355,7 +363,7 @@ void ReportStartupProblems(const MachineInterpreter::FileNotes& tableLines)
                                                      { juce::String((int) tableLines.definedAgain.size()) }),
                          tableLines.definedAgain));
     if (shown.isEmpty()) return;
-    AppServices::SetStatusText(shown[0].upToFirstOccurrenceOf("\n", false, false).toStdString());
+    if (!statusShown) AppServices::SetStatusText(shown[0].upToFirstOccurrenceOf("\n", false, false).toStdString());
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, Translation::Tr("Start-up"),
                                            shown.joinIntoString("\n\n"), "OK");
 }

@@ -111,9 +111,19 @@ void Comp_GCode::RefreshLines()
     const uint32_t program = loader != nullptr ? loader->GetProgramSerial() : 0;
     const bool sameProgram = program == listedProgram;
     listedProgram = program;
-    if (!sameProgram) keptRows.clear();
+    if (!sameProgram)
+    {
+        keptRows.clear();
+        pendingRow = -1;
+    }
     else if (const juce::SparseSet<int> rows = list.getSelectedRows(); !rows.isEmpty())
         keptRows = rows;
+    if (n > 0 && pendingRow >= 0)
+    {
+        keptRows.clear();
+        keptRows.addRange({ pendingRow, pendingRow + 1 });
+        pendingRow = -1;
+    }
     numberColumnWidth = 2.0f * numberDigitWidth;
     if (n > 0)
         numberColumnWidth += static_cast<float>(DecimalDigits(n)) * numberDigitWidth;

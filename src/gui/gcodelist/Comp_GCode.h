@@ -186,6 +186,9 @@ private:
     // while it is drawn again (GCode_Loader::GetProgramSerial).
     uint32_t listedProgram = 0;
     juce::SparseSet<int> keptRows;
+    /// A row chosen while the same program's rows were away (being drawn
+    /// again); it is selected when they come back. -1 when none.
+    int pendingRow = -1;
     bool moveSimulation = true;
     mutable std::vector<GCodeTokeniser::Run> runs;   // reused while painting
 

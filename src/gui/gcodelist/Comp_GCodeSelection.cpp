@@ -102,7 +102,21 @@ int Comp_GCode::RowsOnScreen() const
 
 void Comp_GCode::SelectRowInternal(int row)
 {
-    if (row < 0 || row >= RowCount()) return;
+    if (row < 0) return;
+    if (row >= RowCount())
+    {
+        // The same program being drawn again (a run's G10 changed the
+        // offsets) has no rows for a moment: the row chosen meanwhile, such
+        // as the line a run's error names, is the one to come back with them,
+        // not the one selected before the drawing began.
+        const GCode_Loader* loader = GetLoader();
+        const Interpreter::LineListCls* program = GetProgram();
+        if (RowCount() == 0 && loader != nullptr && loader->GetProgramSerial() == listedProgram && program != nullptr
+            && row < program->GetLineCount())
+            pendingRow = row;
+        return;
+    }
+    pendingRow = -1;
     list.selectRow(row, true, true);
     list.scrollToEnsureRowIsOnscreen(std::min(row + RowsOnScreen() / 2, RowCount() - 1));
     list.scrollToEnsureRowIsOnscreen(row);

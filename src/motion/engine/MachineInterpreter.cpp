@@ -8,6 +8,7 @@
 #include "interpreter/InterpCls.h"
 #include "interpreter/InterpreterInstances.h"
 #include "motion/engine/MotionEngine.h"
+#include "motion/engine/MotionInstances.h"
 #include <string>
 
 namespace MachineInterpreter
@@ -110,6 +111,9 @@ FileNotes Prepare(const juce::File& profileFolder)
     }
     // Every run of this interpreter drives the machine.
     MotionEngine::SetMachineRunOptions(global.setup);
+    // The offsets just loaded (a G92 kept from the last session) are in
+    // force now: what the readouts and the pipe convert with must say so.
+    if (MotionEngineInstance != nullptr) MotionEngineInstance->TakeIdleInterpreterState();
     return logged;
 }
 

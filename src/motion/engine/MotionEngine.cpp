@@ -421,6 +421,22 @@ void MotionEngine::PublishModal()
     interpreterChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
+void MotionEngine::TakeIdleInterpreterState()
+{
+    const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;
+    if (in == nullptr || GetState() != EngineIdle)
+        return;
+    // The engine's own last copy (modalSeen) stays as it is: its next
+    // publication compares with it and takes the same values again.
+    {
+        std::lock_guard<std::mutex> g(modalLock);
+        std::memcpy(&modalCopy, &in->state.modal, sizeof(ModalState));
+        transformCopy.CopyFrom(in->transform);
+        modalKnown = true;
+    }
+    interpreterChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
 void MotionEngine::PublishTransform()
 {
     const Interpreter::InterpCls* in = Interpreter::InterpreterInstance;

@@ -216,6 +216,13 @@ public:
     /// idle and after work handed over through RunOnEngineThread. False (and
     /// `out` untouched) before the first copy.
     bool GetModalState(ModalState& out) const;
+    /// Takes the copy GetModalState and the work readouts use from the
+    /// interpreter now, for a thread that has just changed the interpreter
+    /// while the engine is idle (its profile's files loaded, the G92 offset
+    /// among them): the readouts and the pipe show the change from their
+    /// first look, not from the engine's next run. Nothing while the engine
+    /// runs.
+    void TakeIdleInterpreterState();
     /// Grows whenever the machine's interpreter may have had its offsets,
     /// tool or transformation changed: a run, code text or jog came to its
     /// end, or the modal state or the transformation's matrix the engine
