@@ -192,7 +192,7 @@ protected:
     /// clicks only), else from the keyboard.
     static void ClickMenuItem(juce::Component& item)
     {
-        if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        if (!HaveXdotool())
         {
             ChooseMenuItem(item);
             return;
@@ -202,6 +202,13 @@ protected:
         Pump(150);
         RunTool("xdotool click 1");
         Pump(200);
+    }
+
+    /// Whether the display tool is installed (asked once).
+    static bool HaveXdotool()
+    {
+        static const bool have = std::system("command -v xdotool > /dev/null 2>&1") == 0;
+        return have;
     }
 
     /// Runs a shell command (a tool that drives the display) to its end while
@@ -268,7 +275,7 @@ protected:
         if (name == nullptr) return nullptr;
         if (auto* top = bar->getTopLevelComponent()) top->toFront(true);
         Pump(300);
-        const bool haveTool = std::system("command -v xdotool > /dev/null 2>&1") == 0;
+        const bool haveTool = HaveXdotool();
         // A busy display may miss the first click, and the person clicks again.
         for (int attempt = 0; attempt < 3; ++attempt)
         {

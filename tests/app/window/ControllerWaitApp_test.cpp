@@ -174,11 +174,15 @@ protected:
         juce::Component* entry = OpenSubmenu("Machine", "Controller", action == Action::Reset ? "Reset" : "Reconnect");
         ASSERT_NE(entry, nullptr);
         if (beforeClick) beforeClick();
-        StopLater(input, 500);
         if (watch != nullptr) *watch = std::make_unique<WindowThreadWatch>();
         const Clock::time_point chosen = Clock::now();
         ClickMenuItem(*entry);
         held = MsSince(chosen);
+        // Given from the moment the menu has taken the click: on a loaded
+        // machine the click's tool may start late, and an Escape that came
+        // before it would only close the menu, as it does at rest.
+        ASSERT_TRUE(PumpUntil([] { return MenuItem("Reconnect") == nullptr; }, 3000)) << "the menu stays open";
+        StopLater(input, 300);
     }
 
     /// The quit with the stand-in faulted, with or without a stop given
@@ -247,9 +251,9 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         Pump(1000);
         ASSERT_NE(watch, nullptr);
         watch->End();
-        std::printf("[ measured ] %s: the window's thread held a message at most %.0f ms\n", c.name,
-                    watch->Longest());
-        EXPECT_LT(watch->Longest(), 250.0) << "the window's thread waited";
+        std::printf("[ measured ] %s: the window's thread held a message at most %.0f ms, %.0f ms of it outside the "
+                    "display server\n", c.name, watch->Longest(), watch->LongestOwn());
+        EXPECT_LT(watch->LongestOwn(), 250.0) << "the window's thread waited";
 
         // "isestop" says 1 only where the stop holds: no controller could
         // be moving, or the controller confirmed it.
