@@ -1,6 +1,7 @@
 // The discovery thread: broadcast, wait, collect, every 250 ms.
 #include "controller/NetEnum.h"
 #include "controller/ControllerList.h"
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <netinet/in.h>
@@ -148,11 +149,18 @@ bool NetEnum::Pass(int fd, uint8_t pass)
     const ssize_t sent = ::sendto(fd, request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (sent < 0) return false;
     if (sent == 0) return true;
+    // The pass ends after 100 ms without a reply. Waited for in slices: the
+    // scan list is closed on the window's thread, which then waits for this
+    // one for a slice, not for the whole quiet time.
+    uint32_t quietSince = juce::Time::getMillisecondCounter();
     while (!threadShouldExit())
     {
-        const int r = Wait(fd, POLLIN, 100);
+        const int left = 100 - (int) (juce::Time::getMillisecondCounter() - quietSince);
+        if (left <= 0) return true;
+        const int r = Wait(fd, POLLIN, std::min(left, 10));
         if (r < 0) return false;
-        if (r == 0) return true;
+        if (r == 0) continue;
+        quietSince = juce::Time::getMillisecondCounter();
         sockaddr_in from {};
         socklen_t fromLen = sizeof from;
         const ssize_t n = ::recvfrom(fd, reply, sizeof reply, MSG_DONTWAIT | MSG_TRUNC,

@@ -24,6 +24,7 @@
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include "preview/GCode_Loader.h"
+#include <mutex>
 
 MainForm* MainFormInstance = nullptr;
 
@@ -37,6 +38,12 @@ void WriteLine(const juce::String& text)
 {
     StdoutLine::Write(text.toStdString());
 }
+
+// Lines posted for the log and not yet in it. A sender that shows a text in
+// the status line and then logs it posts the echo first: the echo is left out
+// when the sender's own line is on its way, else the log says it twice.
+std::mutex postedLock;
+juce::StringArray postedLines;   // guarded by postedLock
 
 // The link lamp: a round lamp in one colour.
 struct LinkLed final : juce::Component
@@ -177,7 +184,15 @@ void MainForm::LogAdd(const juce::String& text, bool timed)
 {
     const LogStamp stamp = StampNow(timed);
     WriteLine(timed ? text + " (" + juce::String(stamp.ms) + "ms)" : text);
+    {
+        const std::lock_guard<std::mutex> lock(postedLock);
+        postedLines.add(text);
+    }
     juce::MessageManager::callAsync([text, stamp] {
+        {
+            const std::lock_guard<std::mutex> lock(postedLock);
+            postedLines.remove(postedLines.indexOf(text));
+        }
         if (MainFormInstance != nullptr) MainFormInstance->AddLogLineNow(text, stamp);
     });
 }
@@ -189,6 +204,10 @@ void MainForm::LogEcho(const juce::String& text)
     juce::MessageManager::callAsync([text, stamp] {
         MainForm* form = MainFormInstance;
         if (form == nullptr || form->logLines[form->logLines.size() - 1] == text) return;
+        {
+            const std::lock_guard<std::mutex> lock(postedLock);
+            if (postedLines.contains(text)) return;
+        }
         WriteLine(text);
         form->AddLogLineNow(text, stamp);
     });

@@ -42,11 +42,13 @@ public:
     static void LogAdd(const juce::String& text, bool timed);
     /// Posts a line that repeats a message shown elsewhere (a message box, the
     /// status line) for the log; it is left out when the line before it in
-    /// the log says the same, as when the sender logged it itself.
+    /// the log says the same, or a line posted by LogAdd and not yet in the
+    /// log does, as when the sender logged it itself.
     static void LogEcho(const juce::String& text);
     static void LogClear();
     /// Posts a text for the status label; a text that is not empty goes into
-    /// the log as well (LogEcho).
+    /// the log as well (LogEcho), once also when the sender logs it itself
+    /// right after.
     static void SetStatusText(const juce::String& text);
     /// Posts the clearing of the status label if it then still shows `text`
     /// (posted after any SetStatusText before it, so it sees that text).

@@ -30,7 +30,10 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <csignal>
 #include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 class AppWindowTest : public ::testing::Test
@@ -189,16 +192,64 @@ protected:
     /// clicks only), else from the keyboard.
     static void ClickMenuItem(juce::Component& item)
     {
-        if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+        if (!HaveXdotool())
         {
             ChooseMenuItem(item);
             return;
         }
         const juce::Point<int> at = item.localPointToGlobal(item.getLocalBounds().getCentre());
-        std::system(("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y) + " > /dev/null 2>&1").toRawUTF8());
+        RunTool("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y));
         Pump(150);
-        std::system("xdotool click 1 > /dev/null 2>&1");
+        RunTool("xdotool click 1");
         Pump(200);
+    }
+
+    /// Whether the display tool is installed (asked once).
+    static bool HaveXdotool()
+    {
+        static const bool have = std::system("command -v xdotool > /dev/null 2>&1") == 0;
+        return have;
+    }
+
+    /// Runs a shell command (a tool that drives the display) to its end while
+    /// the window goes on handling its messages, as it does while a person
+    /// reaches for the mouse: a slow start of the tool on a loaded machine is
+    /// no hold of the window's. True when it ended with status 0 within 10 s.
+    static bool RunTool(const juce::String& command)
+    {
+        const pid_t tool = StartTool(command);
+        return tool > 0 && EndOfTool(tool, 10000) == 0;
+    }
+
+    /// Starts a shell command (its output dropped) without waiting for it:
+    /// a spawn, not a copy of the test's whole process, which a loaded
+    /// machine makes slow. -1 when it could not start.
+    static pid_t StartTool(const juce::String& command)
+    {
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&quiet, 1, 2);
+        const std::string text = command.toStdString();
+        char* argv[] = { const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(text.c_str()), nullptr };
+        pid_t pid = -1;
+        const int failed = posix_spawn(&pid, "/bin/sh", &quiet, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&quiet);
+        return failed == 0 ? pid : -1;
+    }
+
+    /// Waits for a tool StartTool started while the window goes on, at most
+    /// `ms` (then it is ended): its exit status, -1 when it had to be ended.
+    static int EndOfTool(pid_t tool, int ms)
+    {
+        int status = 0;
+        if (!PumpUntil([tool, &status] { return waitpid(tool, &status, WNOHANG) == tool; }, ms))
+        {
+            kill(tool, SIGKILL);
+            waitpid(tool, &status, 0);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     /// Opens the menu bar's menu `title` with a click on its name and returns
@@ -224,7 +275,7 @@ protected:
         if (name == nullptr) return nullptr;
         if (auto* top = bar->getTopLevelComponent()) top->toFront(true);
         Pump(300);
-        const bool haveTool = std::system("command -v xdotool > /dev/null 2>&1") == 0;
+        const bool haveTool = HaveXdotool();
         // A busy display may miss the first click, and the person clicks again.
         for (int attempt = 0; attempt < 3; ++attempt)
         {

@@ -10,6 +10,7 @@
 #include "AppWindowTest.h"
 #include "../../command/PipeClient.h"
 #include "SilentPort.h"
+#include "WindowThreadWatch.h"
 #include "command/controller/ControllerConnect.h"
 #include "command/controller/ControllerHandlers.h"
 #include "command/dispatch/CommandInstances.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -44,6 +46,8 @@ protected:
     enum class Fault { Silent, Busy };
     enum class Input { EscapeKey, Button };
     enum class Action { Reconnect, Reset, SettingsOk };
+    // The tool giving the stop StopLater started, until it has ended.
+    pid_t stopTool = -1;
 
     static bool EStopLit() { return Cmd().GetItem(Command::IdEmergencyStop)->ticked; }
     static int StopsLogged()
@@ -65,30 +69,33 @@ protected:
 
     /// The stop given through the display server `ms` from now, whatever the
     /// window is doing then: the Escape key into the main window, or a click
-    /// of the toolbar's e-stop button where the display shows it. The moment
-    /// it is given is written just before the tool that gives it starts.
-    void StopLater(Input input, int ms) const
+    /// of the toolbar's e-stop button where the display shows it. The tool
+    /// that gives it is under way before it waits, and writes the moment
+    /// just before it presses: its own start on a loaded machine is not
+    /// counted as the window's delay.
+    void StopLater(Input input, int ms)
     {
         const juce::File given = dir.getChildFile("stop-given");
         given.deleteFile();
-        juce::String command = "(sleep " + juce::String(ms / 1000.0, 3) + "; date +%s%N > " + given.getFullPathName().quoted()
-                             + "; ";
+        juce::String command = "xdotool sleep " + juce::String(ms / 1000.0, 3) + " ";
+        const juce::String stamp = "exec --sync --terminator END sh -c "
+                                 + ("date +%s%N > '" + given.getFullPathName() + "'").quoted() + " END ";
         if (input == Input::EscapeKey)
         {
             juce::ComponentPeer* peer = MainFormInstance->getPeer();
             ASSERT_NE(peer, nullptr);
             const juce::String id((juce::int64) (juce::pointer_sized_int) peer->getNativeHandle());
-            command << "xdotool windowfocus " << id << " key Escape";
+            command << "windowfocus " << id << " " << stamp << "key Escape";
         }
         else
         {
             juce::Component* button = ToolbarButton(0, Command::IdEmergencyStop);
             ASSERT_NE(button, nullptr);
             const juce::Point<int> at = button->localPointToGlobal(button->getLocalBounds().getCentre());
-            command << "xdotool mousemove " << at.x << " " << at.y << " click 1";
+            command << "mousemove " << at.x << " " << at.y << " " << stamp << "click 1";
         }
-        command << ") > /dev/null 2>&1 &";
-        ASSERT_EQ(std::system(command.toRawUTF8()), 0);
+        stopTool = StartTool(command);
+        ASSERT_GT(stopTool, 0) << "xdotool did not start";
     }
 
     /// Milliseconds from the moment the stop was given until now; -1 when it
@@ -104,10 +111,15 @@ protected:
 
     /// The stop given by StopLater is in the window's log within 0.5 s of
     /// being given.
-    void ExpectStopShown(int stopsBefore, const char* name) const
+    void ExpectStopShown(int stopsBefore, const char* name)
     {
         const bool logged = PumpUntil([stopsBefore] { return StopsLogged() > stopsBefore; }, 20000);
         const long long after = SinceStopGiven();
+        if (stopTool > 0)
+        {
+            EXPECT_EQ(EndOfTool(stopTool, 5000), 0) << "the stop was not given";
+        }
+        stopTool = -1;
         std::printf("[ measured ] %s: the stop shown %lld ms after it was given\n", name, after);
         EXPECT_TRUE(logged) << "the stop never reached the window";
         EXPECT_GE(after, 0) << "the stop was never given";
@@ -137,8 +149,10 @@ protected:
     /// again); the stop given 0.5 s after the action, whatever the window is
     /// doing then. `held`: how long the window took to take the action (the
     /// tool's own pointer moves and clicks among it).
+    /// `watch` (when given) times the window's thread from the click on.
     void TakeActionThenStop(Action action, Input input, long long& held,
-                            const std::function<void()>& beforeClick = {}) const
+                            const std::function<void()>& beforeClick = {},
+                            std::unique_ptr<WindowThreadWatch>* watch = nullptr)
     {
         held = 0;
         if (action == Action::SettingsOk)
@@ -150,6 +164,7 @@ protected:
             held = MsSince(paged);
             if (beforeClick) beforeClick();
             StopLater(input, 500);
+            if (watch != nullptr) *watch = std::make_unique<WindowThreadWatch>();
             const Clock::time_point ok = Clock::now();
             ClickCentre(form->GetOkButton());
             ASSERT_TRUE(PumpUntil([] { return !MainFormInstance->IsSettingsOpen(); }, 3000));
@@ -159,10 +174,15 @@ protected:
         juce::Component* entry = OpenSubmenu("Machine", "Controller", action == Action::Reset ? "Reset" : "Reconnect");
         ASSERT_NE(entry, nullptr);
         if (beforeClick) beforeClick();
-        StopLater(input, 500);
+        if (watch != nullptr) *watch = std::make_unique<WindowThreadWatch>();
         const Clock::time_point chosen = Clock::now();
         ClickMenuItem(*entry);
         held = MsSince(chosen);
+        // Given from the moment the menu has taken the click: on a loaded
+        // machine the click's tool may start late, and an Escape that came
+        // before it would only close the menu, as it does at rest.
+        ASSERT_TRUE(PumpUntil([] { return MenuItem("Reconnect") == nullptr; }, 3000)) << "the menu stays open";
+        StopLater(input, 300);
     }
 
     /// The quit with the stand-in faulted, with or without a stop given
@@ -206,6 +226,8 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         { Action::SettingsOk, Fault::Silent, Input::EscapeKey, "settings-silent" },
         { Action::SettingsOk, Fault::Busy, Input::Button, "settings-busy" },
         { Action::SettingsOk, Fault::Busy, Input::EscapeKey, "settings-busy-escape", true },
+        { Action::Reconnect, Fault::Busy, Input::EscapeKey, "reconnect-busy-escape", true },
+        { Action::Reset, Fault::Busy, Input::EscapeKey, "reset-busy-escape", true },
     };
     for (const Case& c : cases)
     {
@@ -217,13 +239,21 @@ TEST_F(ControllerWaitApp, TheWindowAndItsStopNeverWaitForAControllerThatStoppedA
         const int stopsBefore = StopsLogged();
 
         long long held = 0;
+        std::unique_ptr<WindowThreadWatch> watch;
         TakeActionThenStop(c.action, c.input, held, [&fake, &c] {
             if (c.rearm) fake.BusyFor(3000);
-        });
+        }, &watch);
         if (HasFatalFailure()) return;
         std::printf("[ measured ] %s: the window took the action in %lld ms\n", c.name, held);
         EXPECT_LT(held, 1500) << "the window waited for the controller";
         ExpectStopShown(stopsBefore, c.name);
+        // The action's work and the stop's own have run their course.
+        Pump(1000);
+        ASSERT_NE(watch, nullptr);
+        watch->End();
+        std::printf("[ measured ] %s: the window's thread held a message at most %.0f ms, %.0f ms of it outside the "
+                    "display server\n", c.name, watch->Longest(), watch->LongestOwn());
+        EXPECT_LT(watch->LongestOwn(), 250.0) << "the window's thread waited";
 
         // "isestop" says 1 only where the stop holds: no controller could
         // be moving, or the controller confirmed it.
@@ -335,7 +365,8 @@ TEST_F(ControllerWaitApp, AStopGivenWhileASilentControllerIsConnectedReachesItWh
 // Once connected, the same MDI line runs.
 // Before, the MDI line ran on the controller being reset (1 mm, then
 // "Controller disconnected!" as the reopening cut it), and the start was
-// refused "the controller's firmware was not accepted".
+// refused "the controller's firmware was not accepted", and then the start's
+// refusal stood twice in the log (the status line's echo of it came first).
 TEST_F(ControllerWaitApp, WhileAControllerIsResetMdiAndStartAreRefusedWithTheTrueReason)
 {
     FakeUdpController fake;
@@ -380,6 +411,9 @@ TEST_F(ControllerWaitApp, WhileAControllerIsResetMdiAndStartAreRefusedWithTheTru
     ASSERT_TRUE(PumpUntil([] { return Command::IsControllerReady() && !Command::IsMachineBusy(); }, 20000))
         << MainFormInstance->GetStatusText();
     ControllerHandlers::settleMs = settle;
+    // Each refusal said once in the log, though the status line shows it too.
+    EXPECT_EQ(LogCount("Not started: " + reason + "."), 1) << MainFormInstance->GetLogLines().joinIntoString("\n");
+    EXPECT_EQ(LogCount("Pipe: \"mdi\" refused: " + reason), 1);
     int32_t after[9] = {};
     fake.Position(after);
     EXPECT_EQ(after[0], before[0]) << "something moved during the reset";

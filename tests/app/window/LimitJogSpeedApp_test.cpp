@@ -45,7 +45,6 @@ protected:
         TypeLine(CompGCodeInstance->GetMDI(), text);
         ASSERT_TRUE(PumpUntil(AtRest, 30000)) << text;
     }
-    static bool HaveXdotool() { return std::system("command -v xdotool > /dev/null 2>&1") == 0; }
     static void Keys(const char* what)
     {
         std::system(("xdotool " + std::string(what) + " > /dev/null 2>&1").c_str());

@@ -30,6 +30,7 @@
 #include "motion/engine/MotionEngine.h"
 #include "motion/engine/MotionInstances.h"
 #include "record/MotionCmd.h"
+#include "WindowThreadWatch.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -821,25 +822,13 @@ TEST_F(StopsEverywhereApp, EscapeWithMachineOptionsOpenStopsAtOnceEachTime)
         std::vector<Sample> samples;
         samples.reserve(20000);
         std::atomic<bool> sampling { true };
-        std::atomic<double> longestHold { 0.0 };
+        // How long the window's thread takes to run a message posted to it.
+        WindowThreadWatch watch;
         std::thread sampler([&] {
             while (sampling.load())
             {
                 samples.push_back({ juce::Time::getMillisecondCounterHiRes(), X() });
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-        // How long the window's thread takes to run a message posted to it.
-        std::thread pinger([&] {
-            while (sampling.load())
-            {
-                auto posted = std::make_shared<std::atomic<double>>(juce::Time::getMillisecondCounterHiRes());
-                auto ran = std::make_shared<std::atomic<bool>>(false);
-                juce::MessageManager::callAsync([posted, ran] { ran->store(true); });
-                while (!ran->load() && sampling.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                const double held = juce::Time::getMillisecondCounterHiRes() - posted->load();
-                if (held > longestHold.load()) longestHold.store(held);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         });
         Pump(300);
@@ -850,7 +839,7 @@ TEST_F(StopsEverywhereApp, EscapeWithMachineOptionsOpenStopsAtOnceEachTime)
         Pump(700);
         sampling.store(false);
         sampler.join();
-        pinger.join();
+        watch.End();
         ASSERT_TRUE(taken) << "the emergency stop was not taken within 5 s";
         // Timed from when the display server handed the key to the window
         // (seen on a connection of the test's own), else from when xdotool
@@ -864,9 +853,9 @@ TEST_F(StopsEverywhereApp, EscapeWithMachineOptionsOpenStopsAtOnceEachTime)
         std::cout << "[ Escape   ] handed on by the display server "
                   << (delivered >= 0.0 ? juce::String(delivered - keySentAt) + " ms" : juce::String("(unseen)"))
                   << " after it was sent; taken " << takenAfter << " ms after that, last move " << lastChange
-                  << " ms after it; the window's thread held at most " << longestHold.load() << " ms" << std::endl;
+                  << " ms after it; the window's thread held at most " << watch.Longest() << " ms" << std::endl;
         EXPECT_LT(lastChange, 300.0) << "the machine moved on " << lastChange << " ms after the key (taken after "
-                                     << takenAfter << " ms; the window's thread held at most " << longestHold.load()
+                                     << takenAfter << " ms; the window's thread held at most " << watch.Longest()
                                      << " ms)";
         EXPECT_EQ(pipe.Ask("isestop"), "1\n");
         EXPECT_TRUE(MenuWindows().empty()) << "the menus stay open";
