@@ -200,7 +200,22 @@ protected:
         const juce::Point<int> at = item.localPointToGlobal(item.getLocalBounds().getCentre());
         RunTool("xdotool mousemove " + juce::String(at.x) + " " + juce::String(at.y));
         Pump(150);
-        RunTool("xdotool click 1");
+        // The click's tool is waited for without handing events on: taken
+        // while the tool still ran, the click chose nothing (seen with
+        // Machine > Controller > Reconnect, every time).
+        const pid_t click = StartTool("xdotool click 1");
+        for (int waited = 0; click > 0 && waited < 10000; ++waited)
+        {
+            int status = 0;
+            if (waitpid(click, &status, WNOHANG) == click) break;
+            if (waited == 9999)
+            {
+                kill(click, SIGKILL);
+                waitpid(click, &status, 0);
+            }
+            else
+                usleep(1000);
+        }
         Pump(200);
     }
 
